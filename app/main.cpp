@@ -1,3 +1,4 @@
+#include "dialog_font.h"
 #include "frm_gen.h"
 #include "message_boxes.h"
 #include "printer.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamberly"));
     QApplication::setApplicationVersion(QStringLiteral(TAMBERLY_VERSION));
+    QApplication::setFont(tamberly::dialogFont());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tamberly/tamberly-32.png")));
 
     tamberly::QtMessageBoxes messages;

@@ -1,6 +1,6 @@
 # Shared by ./run and ./test: install what is missing, configure and build into build/.
 
-tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-dejavu-core)
+tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-liberation2)
 
 # Installs the Debian packages given that are not installed yet; nothing when all are present.
 ensure_packages() {

@@ -42,6 +42,9 @@ private Q_SLOTS:
     void printSendsHeldPassword();
     void printFailureIsReported();
     void about();
+    void randomLengthHidesTheLengthInput();
+    void grayedCheckBoxLeavesVisibilityAlone();
+    void generateUsesTheLatestTick();
 
 private:
     template <typename T>
@@ -278,6 +281,7 @@ void TestFrmGen::generate()
 
     generateWith(QStringLiteral("3"));
     QCOMPARE(m_state->heldPassword, QStringLiteral("Rer"));
+    const int reseeds = m_fakes->random.reseeds;
 
     m_state->randomLength = 9;
     child<QCheckBox>("chkRandomDlina")->setChecked(randomLength);
@@ -292,7 +296,7 @@ void TestFrmGen::generate()
         QCOMPARE(message.style, style);
         QCOMPARE(message.title, QStringLiteral("Tamberly"));
     }
-    QCOMPARE(m_fakes->random.reseeds, 0);
+    QCOMPARE(m_fakes->random.reseeds, reseeds);
 }
 
 void TestFrmGen::eighthRejectionNamesTheUser()
@@ -401,6 +405,58 @@ void TestFrmGen::about()
     QCOMPARE(message.text.split(QStringLiteral("\r\n")).size(), 3);
     QCOMPARE(message.style, MessageStyle::Information);
     QCOMPARE(message.title, QStringLiteral("About Tamberly"));
+}
+
+void TestFrmGen::randomLengthHidesTheLengthInput()
+{
+    showAndActivate();
+    auto* length = child<QLineEdit>("txtdlin");
+    const QList<QWidget*> input{length, child<QLabel>("lblMax"), child<QLabel>("lblLong")};
+    length->setText(QStringLiteral("17"));
+
+    child<QCheckBox>("chkRandomDlina")->setChecked(true);
+    for (QWidget* widget : input)
+        QTRY_VERIFY(!widget->isVisible());
+    QVERIFY(child<QCheckBox>("chkBlag")->isVisible());
+
+    child<QCheckBox>("chkRandomDlina")->setChecked(false);
+    for (QWidget* widget : input)
+        QTRY_VERIFY(widget->isVisible());
+    QCOMPARE(length->text(), QStringLiteral("17"));
+}
+
+void TestFrmGen::grayedCheckBoxLeavesVisibilityAlone()
+{
+    showAndActivate();
+    auto* random = child<QCheckBox>("chkRandomDlina");
+    auto* length = child<QLineEdit>("txtdlin");
+    for (bool hidden : {false, true}) {
+        random->setCheckState(hidden ? Qt::Checked : Qt::Unchecked);
+        QTRY_COMPARE(length->isVisible(), !hidden);
+        random->setCheckState(Qt::PartiallyChecked);
+        const int reseeds = m_fakes->random.reseeds;
+        QTRY_VERIFY(m_fakes->random.reseeds > reseeds + 5);
+        QCOMPARE(length->isVisible(), !hidden);
+        QCOMPARE(child<QLabel>("lblMax")->isVisible(), !hidden);
+        QCOMPARE(child<QLabel>("lblLong")->isVisible(), !hidden);
+    }
+}
+
+void TestFrmGen::generateUsesTheLatestTick()
+{
+    // Draws that give random lengths 200 and 37 in turn; with the mixed style one draw per character.
+    m_fakes->random.draws = {200.2f / 253, 37.2f / 253};
+    child<QCheckBox>("chkBlag")->setChecked(false);
+    child<QCheckBox>("chkRandomDlina")->setChecked(true);
+    child<QLineEdit>("txtdlin")->clear();
+    showAndActivate();
+    QTRY_VERIFY(m_fakes->random.reseeds > 3);
+
+    child<QPushButton>("cmdGen")->click();
+    QVERIFY(m_fakes->messages.shown.empty());
+    const int length = int(child<QPlainTextEdit>("txtPass")->toPlainText().size());
+    QCOMPARE(length, m_state->randomLength + 1);
+    QVERIFY(length == 201 || length == 38);
 }
 
 QTEST_MAIN(TestFrmGen)

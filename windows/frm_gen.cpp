@@ -2,6 +2,7 @@
 
 #include "guarded.h"
 #include "password_generator.h"
+#include "random_length.h"
 #include "tamberly_config.h"
 #include "twips.h"
 #include "wrap_button.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <limits>
 
@@ -85,6 +87,13 @@ FrmGen::FrmGen(const Runtime& runtime, ProgramState& state, QWidget* parent)
     buildControls();
     load();
     m_cmdGen->setFocus();
+
+    m_tmrEd = new QTimer(this);
+    m_tmrEd->setObjectName(QStringLiteral("tmrEd"));
+    m_tmrEd->setTimerType(Qt::PreciseTimer);
+    m_tmrEd->setInterval(1);
+    connect(m_tmrEd, &QTimer::timeout, this, &FrmGen::ticker);
+    m_tmrEd->start();
 }
 
 void FrmGen::buildControls()
@@ -177,6 +186,27 @@ void FrmGen::showRejection()
         m_runtime.messages.show(m_runtime.userName.currentUserName() + QStringLiteral(", ") +
                                     QStringLiteral("Я все про тебя знаю. Перестань баловаться и введи нормальное число..."),
                                 MessageStyle::Plain);
+    }
+}
+
+void FrmGen::ticker()
+{
+    // Runs about a thousand times a second: no allocation, and setting a visibility a widget already
+    // has costs nothing in Qt.
+    m_state.randomLength = nextRandomLength(m_runtime.random);
+    switch (checkValue(m_chkRandomDlina)) {
+    case Unchecked:
+        m_txtdlin->setVisible(true);
+        m_lblMax->setVisible(true);
+        m_lblLong->setVisible(true);
+        break;
+    case Checked:
+        m_txtdlin->setVisible(false);
+        m_lblMax->setVisible(false);
+        m_lblLong->setVisible(false);
+        break;
+    default:
+        break;
     }
 }
 

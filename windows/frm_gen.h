@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 
 namespace tamberly {
 
@@ -39,6 +40,7 @@ private:
     void buildControls();
     void load();
     void showRejection();
+    void ticker();
 
     Runtime m_runtime;
     ProgramState& m_state;
@@ -56,6 +58,7 @@ private:
     QPushButton* m_lblClear = nullptr;
     QPushButton* m_cmdSave = nullptr;
     QPushButton* m_cmdAbout = nullptr;
+    QTimer* m_tmrEd = nullptr;
 };
 
 // The value of a check box as the program's rules read it: 0 unchecked, 1 checked, 2 grayed.

@@ -1,4 +1,5 @@
 #include "dialog_font.h"
+#include "drive_catalogue.h"
 #include "frm_gen.h"
 #include "message_boxes.h"
 #include "printer.h"
@@ -25,7 +26,8 @@ int main(int argc, char* argv[])
         tamberly::SystemPrinter printer;
         tamberly::SystemUserName userName;
         tamberly::QtProgramEnd programEnd;
-        tamberly::Runtime runtime{messages, printer, userName, random, programEnd};
+        tamberly::SystemDriveCatalogue drives;
+        tamberly::Runtime runtime{messages, printer, userName, random, programEnd, drives};
         tamberly::ProgramState state;
 
         tamberly::FrmGen window(runtime, state);

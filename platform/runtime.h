@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drive_catalogue.h"
 #include "message_boxes.h"
 #include "printer.h"
 #include "program_end.h"
@@ -17,6 +18,7 @@ struct Runtime
     UserNameSource& userName;
     RandomSource& random;
     ProgramEnd& programEnd;
+    DriveCatalogue& drives;
 };
 
 } // namespace tamberly

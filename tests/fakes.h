@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drive_catalogue.h"
 #include "message_boxes.h"
 #include "printer.h"
 #include "program_end.h"
@@ -99,6 +100,22 @@ public:
     int ends = 0;
 };
 
+// Drives the tests make of their own folders; a drive whose root does not exist cannot be read.
+class FakeDriveCatalogue final : public DriveCatalogue
+{
+public:
+    QList<Drive> drives() override { return list; }
+    bool isCdRom(const Drive& drive) override
+    {
+        ++typeQueries;
+        return cdRomRoots.contains(drive.root);
+    }
+
+    QList<Drive> list;
+    QStringList cdRomRoots;
+    int typeQueries = 0;
+};
+
 // A runtime made of fakes, for window tests.
 struct FakeRuntime
 {
@@ -107,8 +124,9 @@ struct FakeRuntime
     FakeUserName userName;
     ScriptedRandom random;
     CountingProgramEnd programEnd;
+    FakeDriveCatalogue drives;
 
-    Runtime runtime() { return {messages, printer, userName, random, programEnd}; }
+    Runtime runtime() { return {messages, printer, userName, random, programEnd, drives}; }
 };
 
 } // namespace tamberly::testing

@@ -1,5 +1,6 @@
 #include "frm_gen.h"
 
+#include "frm_save.h"
 #include "guarded.h"
 #include "password_generator.h"
 #include "random_length.h"
@@ -94,6 +95,11 @@ FrmGen::FrmGen(const Runtime& runtime, ProgramState& state, QWidget* parent)
     m_tmrEd->setInterval(1);
     connect(m_tmrEd, &QTimer::timeout, this, &FrmGen::ticker);
     m_tmrEd->start();
+}
+
+FrmGen::~FrmGen()
+{
+    delete m_frmSave.data();
 }
 
 void FrmGen::buildControls()
@@ -240,6 +246,11 @@ void FrmGen::save()
                                     MessageStyle::Question);
             return;
         }
+        if (!m_frmSave) {
+            m_frmSave = new FrmSave(m_runtime, [this] { return passwordText(); });
+            m_frmSave->load();
+        }
+        m_frmSave->show();
     });
 }
 

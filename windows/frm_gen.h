@@ -5,6 +5,7 @@
 #include "runtime.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QLabel;
@@ -15,6 +16,8 @@ class QTimer;
 
 namespace tamberly {
 
+class FrmSave;
+
 // The main window. A QDialog, because its default button takes Enter and its cancel button Esc.
 class FrmGen : public QDialog
 {
@@ -22,6 +25,7 @@ class FrmGen : public QDialog
 
 public:
     FrmGen(const Runtime& runtime, ProgramState& state, QWidget* parent = nullptr);
+    ~FrmGen() override;
 
     // What the password box shows; the save dialog writes this, not the held password.
     QString passwordText() const;
@@ -59,6 +63,8 @@ private:
     QPushButton* m_cmdSave = nullptr;
     QPushButton* m_cmdAbout = nullptr;
     QTimer* m_tmrEd = nullptr;
+    // Lives from the first Save until its close box; it has no owner window.
+    QPointer<FrmSave> m_frmSave;
 };
 
 // The value of a check box as the program's rules read it: 0 unchecked, 1 checked, 2 grayed.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace tamberly {
 
@@ -15,6 +16,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+// An option button whose caption wraps at word boundaries within the control's box.
+class WrapRadioButton : public QRadioButton
+{
+    Q_OBJECT
+
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
 };
 
 } // namespace tamberly

@@ -33,7 +33,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& caption, const Q
 {
     auto* widget = place<QLabel>(parent, name, geometry, caption);
     widget->setTextFormat(Qt::PlainText);
-    widget->setWordWrap(true);
+    // A box one line tall has no room for a second line; wrapping there would only hide words.
+    widget->setWordWrap(geometry.height() >= 2 * widget->fontMetrics().lineSpacing());
     widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return widget;
 }

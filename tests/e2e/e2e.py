@@ -1,0 +1,468 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the built tamberly: a real X server (Xvfb), real keys and clicks (xdotool),
+a real home folder and, for printing, a real CUPS queue.
+
+    e2e.py SCENARIO BINARY WORKDIR [CUPS_FIXTURE_DIR]
+
+Every run gets its own HOME, working folder and XDG_RUNTIME_DIR under WORKDIR, and ends the
+processes it started by their ids. Controls are found from their twips positions; every wait is a
+bounded poll. Exit code 77 reports a scenario skipped.
+"""
+
+import os
+import pwd
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+TWIPS_PER_PIXEL = 15
+
+MAIN_TITLE = "Генератор паролей для пользователя:   "
+SAVE_TITLE = "Сохранить пароль"
+BOX_TITLE = "Tamberly"
+
+# Control rectangles in twips: left, top, width, height.
+MAIN = {
+    "cmdGen": (5160, 120, 1335, 495),
+    "cmdQuit": (5520, 2520, 855, 375),
+    "txtdlin": (1560, 1560, 495, 285),
+    "txtPass": (240, 120, 4815, 1215),
+    "chkRandomDlina": (120, 1920, 4575, 195),
+    "cmdPrint": (5520, 2040, 855, 375),
+    "chkBlag": (120, 2400, 3255, 195),
+    "lblClear": (5520, 1560, 855, 375),
+    "cmdSave": (5280, 840, 1095, 495),
+    "Комманда1": (360, 2760, 2175, 375),
+}
+SAVE = {
+    "dirEd": (120, 120, 2175, 2115),
+    "stgOther": (2520, 1680, 2655, 555),
+    "stgDoc": (2520, 720, 2415, 255),
+    "stgTxt": (2520, 1200, 2415, 375),
+    "txtName": (1080, 2400, 3975, 375),
+    "cmdOK": (4200, 3120, 855, 375),
+    "cmdCancel": (3120, 3120, 975, 375),
+    "txtHave": (1080, 3000, 1815, 375),
+    "dskEd": (2640, 120, 2175, 315),
+}
+
+CONSONANTS = "rtqplkjhwgfdszxcvbnm"
+VOWELS = "eyuioa-"
+MIXED = "QqWweErRtTyYuUiIOpPlLkKjJhHgGfFdDsSaAzZxXcCvVbBnNmM-+0123456789"
+PURPOSE_1251 = bytes.fromhex("C4EBFF20E2F1E5E3EE")  # "Для всего"
+
+
+class Failure(Exception):
+    pass
+
+
+class Skip(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def poll(predicate, what, timeout=20.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = predicate()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise Failure(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+def euphonious_pattern(length):
+    parts = [f"[{CONSONANTS.upper()}]"]
+    for place in range(2, length + 1):
+        parts.append(f"[{re.escape(VOWELS)}]" if place % 2 == 0 else f"[{CONSONANTS}]")
+    return re.compile("^" + "".join(parts) + "$")
+
+
+class Session:
+    """One X server and one run of the program, each in folders of their own."""
+
+    def __init__(self, binary, workdir, env=None):
+        self.root = tempfile.mkdtemp(prefix="run-", dir=workdir)
+        self.home = os.path.join(self.root, "home")
+        self.work = os.path.join(self.root, "work")
+        runtime = os.path.join(self.root, "runtime")
+        for folder in (self.home, self.work, runtime):
+            os.makedirs(folder)
+        os.chmod(runtime, 0o700)
+        self.xvfb = None
+        self.program = None
+        self._start_xvfb()
+        self.env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_RUNTIME_DIR": runtime,
+            "DISPLAY": self.display,
+            "LANG": "C.UTF-8",
+            "QT_QPA_PLATFORM": "xcb",
+        }
+        self.env.update(env or {})
+        self.log = open(os.path.join(self.root, "tamberly.log"), "w")
+        self.program = subprocess.Popen([binary], cwd=self.work, env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.main = self.window("^" + re.escape(MAIN_TITLE))
+
+    def _start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise Failure("Xvfb did not report its display")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise Failure("Xvfb ended before reporting its display")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def close(self):
+        for process in (self.program, self.xvfb):
+            if process and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        self.log.close()
+
+    def xdotool(self, *args, timeout=20.0, check_result=True):
+        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                                timeout=timeout)
+        if check_result and result.returncode != 0:
+            raise Failure(f"xdotool {' '.join(args)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def windows(self, title_regex):
+        out = self.xdotool("search", "--onlyvisible", "--name", title_regex, check_result=False)
+        return [line for line in out.split() if line]
+
+    def window(self, title_regex, timeout=20.0):
+        try:
+            out = self.xdotool("search", "--sync", "--onlyvisible", "--name", title_regex, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"no window titled /{title_regex}/ within {timeout:.0f} s") from None
+        return out.split()[0]
+
+    def title(self, window):
+        return self.xdotool("getwindowname", window).rstrip("\n")
+
+    def geometry(self, window):
+        values = dict(line.split("=", 1) for line in self.xdotool("getwindowgeometry", "--shell", window).split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def centre(self, window, twips):
+        x, y, _, _ = self.geometry(window)
+        left, top, width, height = twips
+        return x + (left + width // 2) // TWIPS_PER_PIXEL, y + (top + height // 2) // TWIPS_PER_PIXEL
+
+    def click(self, window, twips):
+        x, y = self.centre(window, twips)
+        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+
+    def key(self, window, *keys):
+        self.xdotool("windowfocus", "--sync", window, "key", "--clearmodifiers", *keys)
+
+    def type(self, window, text):
+        self.xdotool("windowfocus", "--sync", window, "type", "--delay", "10", text)
+
+    def running(self):
+        return self.program.poll() is None
+
+    def close_box(self):
+        """Closes the program's message box with its OK button's key and waits until it is gone."""
+        box = self.window(f"^{BOX_TITLE}$")
+        self.key(box, "Return")
+        poll(lambda: box not in self.windows(f"^{BOX_TITLE}$"), "the message box to close")
+
+    def wait_exit(self, timeout=20.0):
+        try:
+            return self.program.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end") from None
+
+    def quit_with_escape(self):
+        self.key(self.main, "Escape")
+        check(self.wait_exit() == 0, "Esc did not end the program with exit code 0")
+
+    def generate(self):
+        self.click(self.main, MAIN["cmdGen"])
+
+    def save_through_dialog(self):
+        """Save, then OK in the dialog, then closes the confirmation; returns the file's bytes."""
+        self.click(self.main, MAIN["cmdSave"])
+        dialog = self.window(f"^{SAVE_TITLE}$")
+        self.click(dialog, SAVE["cmdOK"])
+        self.close_box()
+        check(self.wait_exit() == 0, "the program did not end with exit code 0 after saving")
+        path = os.path.join(self.home, "MyPassword.txt")
+        check(os.path.isfile(path), "MyPassword.txt was not written in the home folder")
+        mode = stat.S_IMODE(os.stat(path).st_mode)
+        check(mode == 0o600, f"MyPassword.txt has mode {mode:o}, not 600")
+        with open(path, "rb") as file:
+            return file.read()
+
+
+def saved_password(content):
+    check(content.startswith(PURPOSE_1251 + b":"), f"the file does not begin with the purpose: {content!r}")
+    check(content.endswith(b"\r\n"), f"the file does not end in CR LF: {content!r}")
+    password = content[len(PURPOSE_1251) + 1:-2]
+    check(b"\r" not in password and b"\n" not in password, "the file holds more than one line")
+    return password.decode("ascii")
+
+
+# Scenarios ---------------------------------------------------------------------------------------
+
+def scenario_caption(s, _):
+    name = pwd.getpwuid(os.geteuid()).pw_name
+    title = s.title(s.main)
+    check(title == MAIN_TITLE + name, f"caption is {title!r}")
+    x, y, width, height = s.geometry(s.main)
+    check((width, height) == (438, 223), f"client area is {width}x{height}")
+
+
+def scenario_escape(s, _):
+    s.quit_with_escape()
+
+
+def scenario_empty_save(s, _):
+    s.click(s.main, MAIN["cmdSave"])
+    s.window(f"^{BOX_TITLE}$")
+    check(not s.windows(f"^{SAVE_TITLE}$"), "the save dialog opened for an empty password")
+    s.close_box()
+    check(s.running(), "the program ended after the question box")
+    check(not s.windows(f"^{SAVE_TITLE}$"), "the save dialog opened after the question box")
+    s.quit_with_escape()
+
+
+def scenario_save_file(s, _):
+    s.key(s.main, "Return")  # Enter presses the default button, Generate
+    content = s.save_through_dialog()
+    password = saved_password(content)
+    check(euphonious_pattern(8).match(password), f"{password!r} is not an 8-character euphonious password")
+    check(len(content) == 9 + 1 + 8 + 2, f"file size {len(content)}")
+
+
+def scenario_rejected_length(s, _):
+    s.click(s.main, MAIN["txtdlin"])
+    s.key(s.main, "ctrl+a")
+    s.type(s.main, "300")
+    s.key(s.main, "Return")
+    s.close_box()
+    check(s.running(), "the program ended after the rejection")
+    # The rejection emptied the password box: Save asks instead of opening the dialog.
+    s.click(s.main, MAIN["cmdSave"])
+    s.close_box()
+    check(not s.windows(f"^{SAVE_TITLE}$"), "the save dialog opened after a rejected length")
+    s.quit_with_escape()
+
+
+def scenario_random_mixed(s, context):
+    lengths = []
+    for attempt in range(3):
+        session = s if attempt == 0 else Session(context["binary"], context["workdir"])
+        try:
+            session.click(session.main, MAIN["chkRandomDlina"])
+            session.click(session.main, MAIN["chkBlag"])
+            session.generate()
+            password = saved_password(session.save_through_dialog())
+        finally:
+            if session is not s:
+                session.close()
+        check(1 <= len(password) <= 254, f"random length {len(password)}")
+        check(all(c in MIXED for c in password), f"{password!r} is not from the mixed alphabet")
+        lengths.append(len(password))
+    # The typed length is 8; a random length of 8 three times running is a 1 in 16 million chance.
+    check(lengths != [8, 8, 8], "the random length was never used")
+
+
+def cups(context):
+    fixture = context.get("cups")
+    if not fixture or os.path.exists(os.path.join(fixture, "unavailable")):
+        raise Skip("no CUPS scheduler could be started here")
+    return fixture
+
+
+def printed(fixture, before):
+    """Job documents and cups-pdf files that appeared since `before`."""
+    spool = os.path.join(fixture, "spool")
+    documents = sorted(f for f in os.listdir(spool) if re.match(r"d\d+-001$", f))
+    pdfs = sorted(os.listdir(os.path.join(fixture, "pdf")))
+    return ([os.path.join(spool, f) for f in documents if f not in before[0]],
+            [os.path.join(fixture, "pdf", f) for f in pdfs if f not in before[1] and f.endswith(".pdf")])
+
+
+def pdf_text(path):
+    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                          check=True).stdout.strip("\f\n ")
+
+
+def pdf_pages(path):
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+
+
+def snapshot(fixture):
+    spool = os.path.join(fixture, "spool")
+    return (set(os.listdir(spool)), set(os.listdir(os.path.join(fixture, "pdf"))))
+
+
+def wait_printed(fixture, before, count):
+    def ready():
+        documents, pdfs = printed(fixture, before)
+        return (documents, pdfs) if len(documents) >= count and len(pdfs) >= count else None
+    return poll(ready, f"{count} printed document(s)", timeout=60)
+
+
+def scenario_print_twice(s, context):
+    fixture = cups(context)
+    before = snapshot(fixture)
+    s.generate()
+    s.click(s.main, MAIN["cmdPrint"])
+    s.click(s.main, MAIN["cmdPrint"])
+    documents, pdfs = wait_printed(fixture, before, 2)
+    password = saved_password(s.save_through_dialog())
+    check(len(documents) == 2 and len(pdfs) == 2, f"{len(documents)} jobs and {len(pdfs)} PDFs for 2 prints")
+    for document in documents:
+        text = pdf_text(document)
+        check(text == password, f"printed {text!r}, shown {password!r}")
+    for pdf in pdfs:
+        check(pdf_pages(pdf) == 1, f"{pdf} has more than one page")
+
+
+def scenario_print_after_clear(s, context):
+    fixture = cups(context)
+    before = snapshot(fixture)
+    s.generate()
+    s.click(s.main, MAIN["lblClear"])
+    s.click(s.main, MAIN["cmdPrint"])
+    documents, pdfs = wait_printed(fixture, before, 1)
+    check(len(documents) == 1 and len(pdfs) == 1, f"{len(documents)} jobs and {len(pdfs)} PDFs for 1 print")
+    check(pdf_text(documents[0]) == "", f"printed {pdf_text(documents[0])!r} after Clear")
+    check(pdf_pages(pdfs[0]) == 1, "the empty print has more than one page")
+    s.quit_with_escape()
+
+
+def scenario_no_printer(s, _):
+    s.generate()
+    s.click(s.main, MAIN["cmdPrint"])
+    s.close_box()
+    check(s.running(), "the program ended after the printer message")
+    s.generate()
+    check(s.running(), "the program does not go on after the printer message")
+    s.quit_with_escape()
+
+
+# Screenshots -------------------------------------------------------------------------------------
+
+TEAL = (0, 128, 128)
+
+
+def grab(s, window, path):
+    subprocess.run(["/usr/bin/import", "-display", s.display, "-window", window, path], check=True, timeout=30)
+    ppm = subprocess.run(["/usr/bin/convert", path, "-depth", "8", "ppm:-"], check=True, capture_output=True).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    width, height = int(header.group(1)), int(header.group(2))
+    pixels = ppm[header.end():]
+
+    def pixel(x, y):
+        offset = (y * width + x) * 3
+        return tuple(pixels[offset:offset + 3])
+    return width, height, pixel
+
+
+def check_layout(name, size, pixel, controls, background_points):
+    width, height = size
+    for left, top in background_points:
+        x, y = left // TWIPS_PER_PIXEL, top // TWIPS_PER_PIXEL
+        check(pixel(x, y) == TEAL, f"{name}: {pixel(x, y)} at ({x}, {y}) where the background should be teal")
+    for control, (left, top, cw, ch) in controls.items():
+        x, y = (left + cw // 2) // TWIPS_PER_PIXEL, (top + ch // 2) // TWIPS_PER_PIXEL
+        check(x < width and y < height, f"{name}: {control} lies outside the window")
+        # A control covers its rectangle: somewhere inside it the teal background does not show.
+        inside = [pixel(px, py) for px in range(left // 15 + 2, (left + cw) // 15 - 2, 3)
+                  for py in range(top // 15 + 2, (top + ch) // 15 - 2, 3)]
+        check(any(p != TEAL for p in inside), f"{name}: nothing drawn where {control} should be")
+
+
+def scenario_screenshots(s, context):
+    out = os.path.join(context["workdir"], "screenshots")
+    os.makedirs(out, exist_ok=True)
+    s.generate()
+    main_png = os.path.join(out, "main-window.png")
+    width, height, pixel = grab(s, s.main, main_png)
+    check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
+    check_layout("main window", (width, height), pixel, MAIN,
+                 [(4800, 2700), (100, 1450), (5100, 3250), (6450, 3250), (4000, 3250)])
+
+    s.click(s.main, MAIN["cmdSave"])
+    dialog = s.window(f"^{SAVE_TITLE}$")
+    save_png = os.path.join(out, "save-dialog.png")
+    width, height, pixel = grab(s, dialog, save_png)
+    check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
+    check_layout("save dialog", (width, height), pixel, SAVE, [(2400, 1000), (5200, 2900), (60, 2900)])
+    print(f"screenshots: {main_png} {save_png}")
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    scenario, binary, workdir = sys.argv[1:4]
+    context = {"binary": binary, "workdir": workdir, "cups": sys.argv[4] if len(sys.argv) > 4 else None}
+    function = globals().get("scenario_" + scenario)
+    if function is None:
+        print(f"unknown scenario {scenario}", file=sys.stderr)
+        return 2
+    os.makedirs(workdir, exist_ok=True)
+    env = {}
+    if scenario in ("print_twice", "print_after_clear"):
+        try:
+            env["CUPS_SERVER"] = os.path.join(cups(context), "run", "cups.sock")
+        except Skip as skip:
+            print(f"SKIPPED: {skip}")
+            return SKIPPED
+    elif scenario == "no_printer":
+        env["CUPS_SERVER"] = os.path.join(workdir, "no-scheduler-here.sock")
+    session = Session(binary, workdir, env)
+    try:
+        function(session, context)
+    except Failure as failure:
+        print(f"FAILED: {scenario}: {failure}")
+        session.close()
+        with open(os.path.join(session.root, "tamberly.log")) as log:
+            sys.stdout.write(log.read())
+        return 1
+    except Skip as skip:
+        print(f"SKIPPED: {skip}")
+        session.close()
+        return SKIPPED
+    session.close()
+    shutil.rmtree(session.root, ignore_errors=True)
+    print(f"PASSED: {scenario}")
+    return 0
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(main())

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The desktop files validate, `cmake --install` lays the program out as a desktop application, and
+# CPack makes a Debian package with computed dependencies that holds the same files.
+#   check_install.sh SOURCE_DIR BUILD_DIR
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+desktop-file-validate "$source_dir/resources/org.example.tamberly.desktop"
+appstreamcli validate --no-net "$build_dir/org.example.tamberly.metainfo.xml"
+
+cmake --install "$build_dir" --prefix "$work/prefix" >/dev/null
+expected=(
+    bin/tamberly
+    share/applications/org.example.tamberly.desktop
+    share/metainfo/org.example.tamberly.metainfo.xml
+    share/icons/hicolor/32x32/apps/tamberly.png
+    share/icons/hicolor/scalable/apps/tamberly.svg
+)
+for path in "${expected[@]}"; do
+    [ -f "$work/prefix/$path" ] || fail "cmake --install did not install $path"
+done
+[ -x "$work/prefix/bin/tamberly" ] || fail "the installed program is not executable"
+file "$work/prefix/share/icons/hicolor/32x32/apps/tamberly.png" | grep -q "32 x 32" || fail "the icon is not 32 x 32"
+grep -q '^Exec=tamberly$' "$work/prefix/share/applications/org.example.tamberly.desktop" || fail "Exec line"
+
+(cd "$work" && cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/package" >/dev/null)
+deb=$(find "$work/package" -maxdepth 1 -name 'tamberly_*.deb' | head -n 1)
+[ -n "$deb" ] || fail "cpack made no .deb"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6widgets6 libqt6printsupport6 libsodium23 libc6; do
+    grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
+contents=$(dpkg-deb -c "$deb")
+for path in "${expected[@]}"; do
+    grep -q "\./usr/$path\$" <<<"$contents" || fail "the package lacks /usr/$path"
+done
+echo "PASSED: $(basename "$deb") depends on: $depends"

@@ -2,33 +2,29 @@
 
 #include "random_source.h"
 
-#include <cmath>
+#include <array>
 
 namespace tamberly {
 
-QChar poolPick(QStringView pool, float draw)
-{
-    // The product of a float and a small count is exact in double precision.
-    const double product = static_cast<double>(draw) * static_cast<double>(pool.size());
-    return pool[static_cast<qsizetype>(std::floor(product))];
-}
-
-QChar poolPick(QStringView pool, RandomSource& random)
-{
-    return poolPick(pool, random.draw());
-}
-
 QString euphoniousPassword(std::uint8_t length, RandomSource& random)
 {
-    QString held;
-    held.reserve(2 * length + 1);
+    if (length == 0)
+        return {};
+    // All draws at once, in the order of the picks: vowel, leading consonant, consonant in the first
+    // pass, vowel and consonant in each further one.
+    std::array<float, 2 * 255 + 1> draws;
+    random.drawMany(draws.data(), 2 * std::size_t(length) + 1);
+    const float* draw = draws.data();
+
+    // Built in place: the leading consonant, then vowel and consonant per pass, cut to length.
+    QString held(2 * length + 1, Qt::Uninitialized);
+    QChar* out = held.data();
     for (int pass = 1; pass <= length; ++pass) {
-        const QChar vowel = poolPick(VowelPool, random);
-        if (held.isEmpty())
-            held = poolPick(ConsonantPool, random).toUpper();
-        const QChar consonant = poolPick(ConsonantPool, random);
-        held += vowel;
-        held += consonant;
+        const QChar vowel = poolPick(VowelPool, *draw++);
+        if (pass == 1)
+            *out++ = poolPick(ConsonantPool, *draw++).toUpper();
+        *out++ = vowel;
+        *out++ = poolPick(ConsonantPool, *draw++);
     }
     held.truncate(length);
     return held;
@@ -37,9 +33,12 @@ QString euphoniousPassword(std::uint8_t length, RandomSource& random)
 QString mixedPassword(std::uint8_t length, RandomSource& random)
 {
     // Filled from the back: the character drawn last stands first.
-    QString held(length, QChar());
+    std::array<float, 255> draws;
+    random.drawMany(draws.data(), length);
+    QString held(length, Qt::Uninitialized);
+    QChar* out = held.data();
     for (int pass = 1; pass <= length; ++pass)
-        held[length - pass] = poolPick(MixedAlphabet, random);
+        out[length - pass] = poolPick(MixedAlphabet, draws[pass - 1]);
     return held;
 }
 

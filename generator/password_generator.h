@@ -14,9 +14,12 @@ inline constexpr QStringView VowelPool = u"eyuioa-";
 inline constexpr QStringView MixedAlphabet =
     u"QqWweErRtTyYuUiIOpPlLkKjJhHgGfFdDsSaAzZxXcCvVbBnNmM-+0123456789";
 
-// One draw picks the character at place floor(r * n) + 1 of the pool (1-based).
-QChar poolPick(QStringView pool, float draw);
-QChar poolPick(QStringView pool, RandomSource& random);
+// One draw picks the character at place floor(r * n) + 1 of the pool (1-based). The product, formed
+// in double precision, is exact and not negative, so truncation is the floor.
+inline QChar poolPick(QStringView pool, float draw)
+{
+    return pool[static_cast<qsizetype>(static_cast<double>(draw) * static_cast<double>(pool.size()))];
+}
 
 // An upper-case consonant, then vowel and consonant alternately; takes 2 * length + 1 draws
 // (none for length 0). The leading consonant is drawn after the vowel that follows it.

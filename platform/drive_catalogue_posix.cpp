@@ -13,10 +13,10 @@ namespace {
 
 bool isRealStorage(const QStorageInfo& volume)
 {
-    static const QSet<QByteArray> pseudo{"autofs", "binfmt_misc", "bpf", "cgroup", "cgroup2", "configfs",
-                                         "debugfs", "devpts", "devtmpfs", "efivarfs", "fusectl", "hugetlbfs",
-                                         "mqueue", "nsfs", "overlay", "proc", "pstore", "ramfs", "securityfs",
-                                         "squashfs", "sysfs", "tmpfs", "tracefs"};
+    static const QSet<QByteArray> pseudo{
+        "autofs",   "binfmt_misc", "bpf",        "cgroup",    "cgroup2", "configfs", "debugfs", "devpts",
+        "devtmpfs", "efivarfs",    "fusectl",    "hugetlbfs", "mqueue",  "nsfs",     "overlay", "proc",
+        "pstore",   "ramfs",       "securityfs", "squashfs",  "sysfs",   "tmpfs",    "tracefs"};
     return volume.isValid() && volume.isReady() && volume.device().startsWith("/dev/") &&
            !pseudo.contains(volume.fileSystemType()) && QFileInfo(volume.rootPath()).isDir();
 }
@@ -25,8 +25,7 @@ bool isRealStorage(const QStorageInfo& volume)
 
 QList<Drive> SystemDriveCatalogue::drives()
 {
-    QList<Drive> result{{QStringLiteral("/"), QStringLiteral("/")},
-                        {QDir::homePath(), QDir::homePath()}};
+    QList<Drive> result{{QStringLiteral("/"), QStringLiteral("/")}, {QDir::homePath(), QDir::homePath()}};
     QList<QStorageInfo> volumes = QStorageInfo::mountedVolumes();
     std::sort(volumes.begin(), volumes.end(),
               [](const QStorageInfo& a, const QStorageInfo& b) { return a.rootPath() < b.rootPath(); });
@@ -36,8 +35,9 @@ QList<Drive> SystemDriveCatalogue::drives()
             continue;
         seen.insert(volume.rootPath());
         const QString name = volume.name();
-        result.push_back({name.isEmpty() ? volume.rootPath() : volume.rootPath() + QStringLiteral(" [") + name + u']',
-                          volume.rootPath()});
+        result.push_back(
+            {name.isEmpty() ? volume.rootPath() : volume.rootPath() + QStringLiteral(" [") + name + u']',
+             volume.rootPath()});
     }
     return result;
 }

@@ -12,7 +12,8 @@ QList<Drive> SystemDriveCatalogue::drives()
     QList<Drive> result;
     std::vector<char> buffer(GetLogicalDriveStringsA(0, nullptr) + 1);
     const DWORD length = GetLogicalDriveStringsA(static_cast<DWORD>(buffer.size()), buffer.data());
-    for (const char* root = buffer.data(); root < buffer.data() + length && *root; root += std::strlen(root) + 1) {
+    for (const char* root = buffer.data(); root < buffer.data() + length && *root;
+         root += std::strlen(root) + 1) {
         const QString rootPath = QString::fromLocal8Bit(root); // "C:\"
         result.push_back({rootPath.left(2).toLower(), rootPath});
     }

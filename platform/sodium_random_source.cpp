@@ -4,6 +4,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -11,8 +12,21 @@ namespace tamberly {
 
 namespace {
 
-constexpr std::uint64_t BlocksPerRefill = 3;
 static_assert(crypto_stream_chacha20_KEYBYTES == 32);
+static_assert(crypto_stream_chacha20_NONCEBYTES == sizeof(std::uint64_t));
+
+std::uint64_t steadyNanoseconds()
+{
+    return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// 24 keystream bits as a float in [0, 1): exact, since a float holds 24 significant bits.
+inline float toDraw(const unsigned char* bytes)
+{
+    const std::uint32_t bits =
+        std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
+    return static_cast<float>(bits) * 0x1p-24f;
+}
 
 } // namespace
 
@@ -21,6 +35,7 @@ SodiumRandomSource::SodiumRandomSource()
     if (sodium_init() < 0)
         throw RuntimeError(QStringLiteral("Не удалось запустить генератор случайных чисел."));
     m_entropyUsed = m_entropy.size();
+    rekey();
     reseed();
 }
 
@@ -31,56 +46,74 @@ SodiumRandomSource::~SodiumRandomSource()
     sodium_memzero(m_keystream.data(), m_keystream.size());
 }
 
-void SodiumRandomSource::refillEntropy()
+void SodiumRandomSource::rekey()
 {
-    randombytes_buf(m_entropy.data(), m_entropy.size());
-    m_entropyUsed = 0;
+    if (m_entropyUsed == m_entropy.size()) {
+        randombytes_buf(m_entropy.data(), m_entropy.size());
+        m_entropyUsed = 0;
+    }
+    struct
+    {
+        unsigned char key[KeySize];
+        std::int64_t wall;
+        std::uint64_t steady;
+        unsigned char entropy[EntropyPerRekey];
+    } seed{{}, std::chrono::system_clock::now().time_since_epoch().count(), steadyNanoseconds(), {}};
+    std::memcpy(seed.key, m_key.data(), KeySize);
+    std::memcpy(seed.entropy, m_entropy.data() + m_entropyUsed, EntropyPerRekey);
+    crypto_generichash(m_key.data(), m_key.size(), reinterpret_cast<const unsigned char*>(&seed), sizeof seed,
+                       nullptr, 0);
+    sodium_memzero(&seed, sizeof seed);
+    sodium_memzero(m_entropy.data() + m_entropyUsed, EntropyPerRekey);
+    m_entropyUsed += EntropyPerRekey;
+    m_nonce = 0;
 }
 
 void SodiumRandomSource::reseed()
 {
-    if (m_entropyUsed == m_entropy.size())
-        refillEntropy();
-
-    struct {
-        std::int64_t wall;
-        std::int64_t steady;
-        std::uint64_t count;
-    } clock{std::chrono::system_clock::now().time_since_epoch().count(),
-            std::chrono::steady_clock::now().time_since_epoch().count(), ++m_reseeds};
-
-    crypto_generichash_state state;
-    crypto_generichash_init(&state, nullptr, 0, m_key.size());
-    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&clock), sizeof clock);
-    crypto_generichash_update(&state, m_entropy.data() + m_entropyUsed, EntropyPerReseed);
-    crypto_generichash_final(&state, m_key.data(), m_key.size());
-    sodium_memzero(m_entropy.data() + m_entropyUsed, EntropyPerReseed);
-    m_entropyUsed += EntropyPerReseed;
-
-    m_blockCounter = 0;
-    m_keystreamUsed = m_keystream.size();
+    if (++m_reseeds % RekeyInterval == 0)
+        rekey();
+    // A new nonce per stream keeps every stream of one key apart, wherever the clock starts it.
+    ++m_nonce;
+    m_blockCounter = steadyNanoseconds();
+    m_freshStream = true;
+    m_keystreamUsed = m_keystreamEnd = 0;
 }
 
 void SodiumRandomSource::refillKeystream()
 {
-    // A fresh key per reseed, so a zero nonce is never reused with the same key.
-    static const unsigned char nonce[crypto_stream_chacha20_NONCEBYTES] = {};
     static const unsigned char zeros[KeystreamSize] = {};
-    crypto_stream_chacha20_xor_ic(m_keystream.data(), zeros, m_keystream.size(), nonce, m_blockCounter,
-                                  m_key.data());
-    m_blockCounter += BlocksPerRefill;
+    unsigned char nonce[crypto_stream_chacha20_NONCEBYTES];
+    std::memcpy(nonce, &m_nonce, sizeof nonce);
+    const std::size_t size = m_freshStream ? BlockSize : KeystreamSize;
+    crypto_stream_chacha20_xor_ic(m_keystream.data(), zeros, size, nonce, m_blockCounter, m_key.data());
+    m_blockCounter += size / BlockSize;
+    m_freshStream = false;
     m_keystreamUsed = 0;
+    m_keystreamEnd = size;
 }
 
 float SodiumRandomSource::draw()
 {
-    if (m_keystreamUsed + 3 > m_keystream.size())
-        refillKeystream();
-    const unsigned char* bytes = m_keystream.data() + m_keystreamUsed;
-    const std::uint32_t bits = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
-                               std::uint32_t(bytes[2]) << 16;
-    m_keystreamUsed += 3;
-    return static_cast<float>(bits) * 0x1p-24f;
+    float value;
+    drawMany(&value, 1);
+    return value;
+}
+
+void SodiumRandomSource::drawMany(float* out, std::size_t count)
+{
+    while (count > 0) {
+        // Whole draws only: the bytes left over at the end of a refill are dropped.
+        if (m_keystreamUsed + 3 > m_keystreamEnd)
+            refillKeystream();
+        const std::size_t n = std::min(count, (m_keystreamEnd - m_keystreamUsed) / 3);
+        const unsigned char* bytes = m_keystream.data() + m_keystreamUsed;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = toDraw(bytes + 3 * i);
+        m_keystreamUsed += 3 * n;
+        out += n;
+        count -= n;
+    }
 }
 
 } // namespace tamberly

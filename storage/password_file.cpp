@@ -13,8 +13,8 @@ namespace {
 
 RuntimeError cannotSave(const QString& path, const QString& reason)
 {
-    return RuntimeError(QStringLiteral("Не удалось сохранить пароль в файле ") + QDir::toNativeSeparators(path) +
-                        QStringLiteral(": ") + reason);
+    return RuntimeError(QStringLiteral("Не удалось сохранить пароль в файле ") +
+                        QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
 }
 
 QString reasonFor(const QString& path, const QString& systemText)
@@ -36,8 +36,9 @@ QByteArray passwordFileContent(const QString& purpose, const QString& password)
         throw RuntimeError(QStringLiteral("Кодировка Windows-1251 недоступна в этой системе."));
     QByteArray bytes = encoder.encode(purpose + u':' + password + QStringLiteral("\r\n"));
     if (encoder.hasError()) {
-        throw RuntimeError(QStringLiteral("Не удалось сохранить пароль: в тексте «Для чего пароль» есть знаки, "
-                                          "которых нет в кодировке Windows-1251."));
+        throw RuntimeError(
+            QStringLiteral("Не удалось сохранить пароль: в тексте «Для чего пароль» есть знаки, "
+                           "которых нет в кодировке Windows-1251."));
     }
     return bytes;
 }

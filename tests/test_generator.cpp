@@ -83,12 +83,12 @@ void TestGenerator::passwords_data()
     QTest::newRow("euphonious 2") << true << 2 << euphonyScript << QStringLiteral("Ko");
     QTest::newRow("euphonious 3") << true << 3 << euphonyScript << QStringLiteral("Kos");
     QTest::newRow("euphonious 8") << true << 8 << euphonyScript << QStringLiteral("Kos-bere");
-    QTest::newRow("euphonious 254 first") << true << 254 << std::vector<float>{0.0f}
-                                          << (QStringLiteral("R") + repeated(QStringLiteral("er"), 126) +
-                                              QStringLiteral("e"));
-    QTest::newRow("euphonious 254 last") << true << 254 << std::vector<float>{LargestBelowOne}
-                                         << (QStringLiteral("M") + repeated(QStringLiteral("-m"), 126) +
-                                             QStringLiteral("-"));
+    QTest::newRow("euphonious 254 first")
+        << true << 254 << std::vector<float>{0.0f}
+        << (QStringLiteral("R") + repeated(QStringLiteral("er"), 126) + QStringLiteral("e"));
+    QTest::newRow("euphonious 254 last")
+        << true << 254 << std::vector<float>{LargestBelowOne}
+        << (QStringLiteral("M") + repeated(QStringLiteral("-m"), 126) + QStringLiteral("-"));
 
     // Mixed: the character drawn last stands first.
     const std::vector<float> mixedScript{0.0f, 0.5f, LargestBelowOne, 1.5f / 63, 52.5f / 63};
@@ -98,7 +98,8 @@ void TestGenerator::passwords_data()
     QTest::newRow("mixed 5") << false << 5 << mixedScript << QStringLiteral("+q9dQ");
     QTest::newRow("mixed 8") << false << 8 << mixedScript << QStringLiteral("9dQ+q9dQ");
     QTest::newRow("mixed 254 first") << false << 254 << std::vector<float>{0.0f} << QString(254, u'Q');
-    QTest::newRow("mixed 254 last") << false << 254 << std::vector<float>{LargestBelowOne} << QString(254, u'9');
+    QTest::newRow("mixed 254 last") << false << 254 << std::vector<float>{LargestBelowOne}
+                                    << QString(254, u'9');
 }
 
 void TestGenerator::passwords()
@@ -140,7 +141,7 @@ void TestGenerator::realSourceIsFairThroughPoolPick()
         // Reseed as often as the ticker does between generations.
         if (i % 500 == 0)
             random.reseed();
-        ++counts[tamberly::poolPick(pool, random)];
+        ++counts[tamberly::poolPick(pool, random.draw())];
     }
     QCOMPARE(counts.size(), pool.size());
     const double expected = double(Picks) / pool.size();

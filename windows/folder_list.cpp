@@ -37,8 +37,8 @@ void FolderList::setPath(const QString& folder)
     if (!info.exists() || !info.isDir() || !info.isReadable() || !info.isExecutable())
         throw RuntimeError(QStringLiteral("Папка недоступна: ") + QDir::toNativeSeparators(path));
     QDir dir(path);
-    const QFileInfoList children =
-        dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const QFileInfoList children = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,
+                                                     QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
 
     QList<QDir> chain{dir};
     for (QDir up = dir; !up.isRoot() && up.cdUp();)

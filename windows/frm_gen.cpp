@@ -1,5 +1,6 @@
 #include "frm_gen.h"
 
+#include "controls.h"
 #include "frm_save.h"
 #include "guarded.h"
 #include "password_generator.h"
@@ -20,41 +21,7 @@ namespace tamberly {
 
 namespace {
 
-const QColor Teal(0, 128, 128);
-
 const QString CaptionPrefix = QStringLiteral("Генератор паролей для пользователя:   ");
-
-template <typename Widget>
-Widget* place(QWidget* parent, const char* name, const QRect& geometry, const QString& accessibleName)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(geometry);
-    widget->setAccessibleName(accessibleName);
-    return widget;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
-{
-    auto* widget = place<WrapButton>(parent, name, geometry, caption);
-    widget->setText(caption);
-    return widget;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
-{
-    auto* widget = place<QCheckBox>(parent, name, geometry, caption);
-    widget->setText(caption);
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
-{
-    auto* widget = place<QLabel>(parent, name, geometry, caption);
-    widget->setText(caption);
-    widget->setTextFormat(Qt::PlainText);
-    return widget;
-}
 
 } // namespace
 
@@ -77,10 +44,7 @@ FrmGen::FrmGen(const Runtime& runtime, ProgramState& state, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmGen"));
     setWindowTitle(QStringLiteral("Генератор паролей"));
-    QPalette teal = palette();
-    teal.setColor(QPalette::Window, Teal);
-    setPalette(teal);
-    setAutoFillBackground(true);
+    paintTeal(this);
     setSizeGripEnabled(false);
     setGeometry(fromTwips(4350), fromTwips(3600), fromTwips(6570), fromTwips(3345));
     setFixedSize(fromTwips(6570), fromTwips(3345));
@@ -105,18 +69,22 @@ FrmGen::~FrmGen()
 void FrmGen::buildControls()
 {
     // Created in tab order, so the focus chain follows it.
-    m_cmdGen = button(this, "cmdGen", QStringLiteral("Сгенерировать пароль"), twipsRect(5160, 120, 1335, 495));
+    m_cmdGen = captioned<WrapButton>(this, "cmdGen", QStringLiteral("Сгенерировать пароль"),
+                                     twipsRect(5160, 120, 1335, 495));
     m_cmdGen->setDefault(true);
-    m_cmdQuit = button(this, "cmdQuit", QStringLiteral("Выход"), twipsRect(5520, 2520, 855, 375));
+    m_cmdQuit =
+        captioned<WrapButton>(this, "cmdQuit", QStringLiteral("Выход"), twipsRect(5520, 2520, 855, 375));
 
-    m_txtdlin = place<QLineEdit>(this, "txtdlin", twipsRect(1560, 1560, 495, 285), QStringLiteral("Длина пароля:"));
+    m_txtdlin =
+        place<QLineEdit>(this, "txtdlin", twipsRect(1560, 1560, 495, 285), QStringLiteral("Длина пароля:"));
     m_txtdlin->setMaxLength(std::numeric_limits<int>::max());
     m_txtdlin->setText(QStringLiteral("8"));
     m_txtdlin->setToolTip(QStringLiteral("Длина пароля:"));
 
     m_lblLong = label(this, "lblLong", QStringLiteral("Длина пароля:"), twipsRect(360, 1560, 1215, 255));
 
-    m_txtPass = place<QPlainTextEdit>(this, "txtPass", twipsRect(240, 120, 4815, 1215), QStringLiteral("Ваш пароль:"));
+    m_txtPass = place<QPlainTextEdit>(this, "txtPass", twipsRect(240, 120, 4815, 1215),
+                                      QStringLiteral("Ваш пароль:"));
     m_txtPass->setToolTip(QStringLiteral("Ваш пароль:"));
     m_txtPass->setReadOnly(true);
     m_txtPass->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -128,19 +96,24 @@ void FrmGen::buildControls()
     // A password has no blanks; it wraps wherever the line is full.
     m_txtPass->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
-    m_chkRandomDlina = checkBox(this, "chkRandomDlina",
-                                QStringLiteral("Случайное число символов    (Максимум-254 символа)"),
-                                twipsRect(120, 1920, 4575, 195));
-    m_lblMax = label(this, "lblMax", QStringLiteral("(Максимум-254 символа)"), twipsRect(2160, 1560, 2055, 255));
-    m_cmdPrint = button(this, "cmdPrint", QStringLiteral("Печать"), twipsRect(5520, 2040, 855, 375));
-    m_chkBlag = checkBox(this, "chkBlag", QStringLiteral("Благозвучность   (согласная-гласная)"),
-                         twipsRect(120, 2400, 3255, 195));
+    m_chkRandomDlina = captioned<QCheckBox>(
+        this, "chkRandomDlina", QStringLiteral("Случайное число символов    (Максимум-254 символа)"),
+        twipsRect(120, 1920, 4575, 195));
+    m_lblMax =
+        label(this, "lblMax", QStringLiteral("(Максимум-254 символа)"), twipsRect(2160, 1560, 2055, 255));
+    m_cmdPrint =
+        captioned<WrapButton>(this, "cmdPrint", QStringLiteral("Печать"), twipsRect(5520, 2040, 855, 375));
+    m_chkBlag = captioned<QCheckBox>(this, "chkBlag", QStringLiteral("Благозвучность   (согласная-гласная)"),
+                                     twipsRect(120, 2400, 3255, 195));
     m_chkBlag->setChecked(true);
-    m_lblClear = button(this, "lblClear", QStringLiteral("Очистить"), twipsRect(5520, 1560, 855, 375));
-    m_cmdSave = button(this, "cmdSave", QStringLiteral("  Сохранить        пароль "), twipsRect(5280, 840, 1095, 495));
-    m_cmdAbout = button(this, "Комманда1", QStringLiteral("О программе и авторе"), twipsRect(360, 2760, 2175, 375));
+    m_lblClear =
+        captioned<WrapButton>(this, "lblClear", QStringLiteral("Очистить"), twipsRect(5520, 1560, 855, 375));
+    m_cmdSave = captioned<WrapButton>(this, "cmdSave", QStringLiteral("  Сохранить        пароль "),
+                                      twipsRect(5280, 840, 1095, 495));
+    m_cmdAbout = captioned<WrapButton>(this, "Комманда1", QStringLiteral("О программе и авторе"),
+                                       twipsRect(360, 2760, 2175, 375));
 
-    QWidget* const order[] = {m_cmdGen,  m_cmdQuit, m_txtdlin,  m_txtPass, m_chkRandomDlina,
+    QWidget* const order[] = {m_cmdGen,   m_cmdQuit, m_txtdlin,  m_txtPass, m_chkRandomDlina,
                               m_cmdPrint, m_chkBlag, m_lblClear, m_cmdSave, m_cmdAbout};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -155,7 +128,8 @@ void FrmGen::buildControls()
 
 void FrmGen::load()
 {
-    guarded(m_runtime.messages, [this] { setWindowTitle(CaptionPrefix + m_runtime.userName.currentUserName()); });
+    guarded(m_runtime.messages,
+            [this] { setWindowTitle(CaptionPrefix + m_runtime.userName.currentUserName()); });
 }
 
 QString FrmGen::passwordText() const
@@ -189,9 +163,10 @@ void FrmGen::showRejection()
 {
     m_runtime.messages.show(QStringLiteral("Длина пароля:  от 1 до 254 символов"), MessageStyle::Critical);
     if (m_rejections.countRejection()) {
-        m_runtime.messages.show(m_runtime.userName.currentUserName() + QStringLiteral(", ") +
-                                    QStringLiteral("Я все про тебя знаю. Перестань баловаться и введи нормальное число..."),
-                                MessageStyle::Plain);
+        m_runtime.messages.show(
+            m_runtime.userName.currentUserName() + QStringLiteral(", ") +
+                QStringLiteral("Я все про тебя знаю. Перестань баловаться и введи нормальное число..."),
+            MessageStyle::Plain);
     }
 }
 
@@ -242,8 +217,9 @@ void FrmGen::save()
 {
     guarded(m_runtime.messages, [this] {
         if (passwordText().isEmpty()) {
-            m_runtime.messages.show(QStringLiteral("Вы хотите сохранить пустой пароль??? Сначала сгенерируйте!"),
-                                    MessageStyle::Question);
+            m_runtime.messages.show(
+                QStringLiteral("Вы хотите сохранить пустой пароль??? Сначала сгенерируйте!"),
+                MessageStyle::Question);
             return;
         }
         if (!m_frmSave) {
@@ -257,8 +233,9 @@ void FrmGen::save()
 void FrmGen::about()
 {
     m_runtime.messages.show(QStringLiteral("За получением исходников вы можете ") + QStringLiteral("\r\n") +
-                                QStringLiteral("обратиться по адресу ") + QStringLiteral(TAMBERLY_CONTACT_EMAIL) +
-                                QStringLiteral(".") + QStringLiteral("\r\n") + QStringLiteral("Tamberly ") +
+                                QStringLiteral("обратиться по адресу ") +
+                                QStringLiteral(TAMBERLY_CONTACT_EMAIL) + QStringLiteral(".") +
+                                QStringLiteral("\r\n") + QStringLiteral("Tamberly ") +
                                 QStringLiteral(TAMBERLY_VERSION),
                             MessageStyle::Information, QStringLiteral("About Tamberly"));
 }

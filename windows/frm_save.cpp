@@ -1,5 +1,6 @@
 #include "frm_save.h"
 
+#include "controls.h"
 #include "folder_list.h"
 #include "guarded.h"
 #include "password_file.h"
@@ -15,43 +16,15 @@
 
 namespace tamberly {
 
-namespace {
-
-template <typename Widget>
-Widget* place(QWidget* parent, const char* name, const QRect& geometry, const QString& caption)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(geometry);
-    widget->setAccessibleName(caption);
-    if constexpr (requires { widget->setText(caption); })
-        widget->setText(caption);
-    return widget;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry)
-{
-    auto* widget = place<QLabel>(parent, name, geometry, caption);
-    widget->setTextFormat(Qt::PlainText);
-    // A box one line tall has no room for a second line; wrapping there would only hide words.
-    widget->setWordWrap(geometry.height() >= 2 * widget->fontMetrics().lineSpacing());
-    widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return widget;
-}
-
-} // namespace
-
 FrmSave::FrmSave(const Runtime& runtime, PasswordSource password)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_runtime(runtime), m_password(std::move(password))
 {
     setObjectName(QStringLiteral("frmSave"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Сохранить пароль"));
-    QPalette teal = palette();
-    teal.setColor(QPalette::Window, QColor(0, 128, 128));
-    setPalette(teal);
-    setAutoFillBackground(true);
+    paintTeal(this);
     setFixedSize(fromTwips(5280), fromTwips(3570));
     buildControls();
 
@@ -73,26 +46,30 @@ void FrmSave::buildControls()
 {
     // Created in tab order; on screen the options stand .doc, .txt, other from the top.
     m_dirEd = place<FolderList>(this, "dirEd", twipsRect(120, 120, 2175, 2115), QStringLiteral("Папка"));
-    m_stgOther = place<WrapRadioButton>(this, "stgOther", twipsRect(2520, 1680, 2655, 555),
-                                        QStringLiteral("Другой формат: (введите имя файла и расширение)"));
-    m_stgDoc = place<WrapRadioButton>(this, "stgDoc", twipsRect(2520, 720, 2415, 255),
-                                      QStringLiteral("Документ Microsoft Word"));
-    m_stgTxt = place<WrapRadioButton>(this, "stgTxt", twipsRect(2520, 1200, 2415, 375),
-                                      QStringLiteral("Текстовый документ (.txt)"));
+    m_stgOther = captioned<WrapRadioButton>(this, "stgOther",
+                                            QStringLiteral("Другой формат: (введите имя файла и расширение)"),
+                                            twipsRect(2520, 1680, 2655, 555));
+    m_stgDoc = captioned<WrapRadioButton>(this, "stgDoc", QStringLiteral("Документ Microsoft Word"),
+                                          twipsRect(2520, 720, 2415, 255));
+    m_stgTxt = captioned<WrapRadioButton>(this, "stgTxt", QStringLiteral("Текстовый документ (.txt)"),
+                                          twipsRect(2520, 1200, 2415, 375));
     m_stgTxt->setChecked(true);
-    m_txtName = place<QLineEdit>(this, "txtName", twipsRect(1080, 2400, 3975, 375), QStringLiteral("Имя файла "));
+    m_txtName =
+        place<QLineEdit>(this, "txtName", twipsRect(1080, 2400, 3975, 375), QStringLiteral("Имя файла "));
     m_txtName->setText(QStringLiteral("MyPassword"));
     m_txtName->setMaxLength(std::numeric_limits<int>::max());
     m_lblName = label(this, "lblName", QStringLiteral("Имя файла "), twipsRect(120, 2520, 855, 255));
-    m_cmdOK = place<WrapButton>(this, "cmdOK", twipsRect(4200, 3120, 855, 375), QStringLiteral("ОК"));
-    m_cmdCancel = place<WrapButton>(this, "cmdCancel", twipsRect(3120, 3120, 975, 375), QStringLiteral("Отмена"));
-    m_txtHave = place<QLineEdit>(this, "txtHave", twipsRect(1080, 3000, 1815, 375), QStringLiteral("Для чего пароль"));
+    m_cmdOK = captioned<WrapButton>(this, "cmdOK", QStringLiteral("ОК"), twipsRect(4200, 3120, 855, 375));
+    m_cmdCancel =
+        captioned<WrapButton>(this, "cmdCancel", QStringLiteral("Отмена"), twipsRect(3120, 3120, 975, 375));
+    m_txtHave = place<QLineEdit>(this, "txtHave", twipsRect(1080, 3000, 1815, 375),
+                                 QStringLiteral("Для чего пароль"));
     m_txtHave->setText(QStringLiteral("Для всего"));
     m_txtHave->setMaxLength(std::numeric_limits<int>::max());
     m_lblHave = label(this, "lblHave", QStringLiteral("Для чего пароль"), twipsRect(120, 3000, 855, 495));
     m_dskEd = place<QComboBox>(this, "dskEd", twipsRect(2640, 120, 2175, 315), QStringLiteral("Диск"));
 
-    QWidget* const order[] = {m_dirEd, m_stgOther, m_stgDoc, m_stgTxt, m_txtName,
+    QWidget* const order[] = {m_dirEd, m_stgOther,  m_stgDoc,  m_stgTxt, m_txtName,
                               m_cmdOK, m_cmdCancel, m_txtHave, m_dskEd};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -148,7 +125,8 @@ void FrmSave::ok()
             extension.clear();
         const QString target = QDir(m_dirEd->path()).filePath(name + extension);
         writePasswordFile(target, m_txtHave->text(), m_password());
-        m_runtime.messages.show(QStringLiteral("Ваш пароль сохранен в файле ") + QDir::toNativeSeparators(target),
+        m_runtime.messages.show(QStringLiteral("Ваш пароль сохранен в файле ") +
+                                    QDir::toNativeSeparators(target),
                                 MessageStyle::Information);
         m_runtime.programEnd.endProgram();
     });

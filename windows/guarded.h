@@ -9,8 +9,7 @@
 namespace tamberly {
 
 // Every handler runs through this: a runtime error ends in a critical box, never in Qt's event loop.
-template <typename Handler>
-void guarded(MessageBoxes& messages, Handler&& handler)
+template <typename Handler> void guarded(MessageBoxes& messages, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();

@@ -38,8 +38,8 @@ void WrapRadioButton::paintEvent(QPaintEvent*)
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = style()->itemTextRect(fontMetrics(), area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                                           isEnabled(), caption);
+        focus.rect = style()->itemTextRect(
+            fontMetrics(), area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, isEnabled(), caption);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }

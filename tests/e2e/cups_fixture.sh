@@ -84,12 +84,13 @@ CONF
     "${as_root[@]}" /usr/sbin/cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
         </dev/null >"$dir/log/cupsd.out" 2>&1 &
     echo $! >"$dir/cupsd.pid"
-    if ! wait_for lpstat -h "$socket" -r; then
+    # lpstat -r exits 0 either way; only its words tell.
+    if ! wait_for sh -c "lpstat -h '$socket' -r | grep -q 'scheduler is running'"; then
         echo "the private cupsd did not start:" >&2
         cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
         exit 1
     fi
-    lpadmin -h "$socket" -p TamberlyPDF -E -v cups-pdf:/$cups_pdf_name -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd 2>/dev/null
+    lpadmin -h "$socket" -p TamberlyPDF -E -v cups-pdf:/$cups_pdf_name -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
     lpadmin -h "$socket" -d TamberlyPDF
     lpstat -h "$socket" -d
     ;;

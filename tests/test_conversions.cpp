@@ -49,8 +49,8 @@ void TestConversions::textToNumber_data()
     QTest::newRow("negative overflow") << QStringLiteral("-1e400") << -inf;
     QTest::newRow("long digit run overflows") << QString(400, QLatin1Char('9')) << inf;
     QTest::newRow("underflow") << QStringLiteral("1e-400") << 0.0;
-    QTest::newRow("fraction underflow") << (QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1"))
-                                        << 0.0;
+    QTest::newRow("fraction underflow")
+        << (QStringLiteral("0.") + QString(400, QLatin1Char('0')) + QStringLiteral("1")) << 0.0;
     QTest::newRow("fullwidth digit is no digit") << QStringLiteral("１") << 0.0;
 }
 

@@ -47,8 +47,7 @@ private Q_SLOTS:
     void generateUsesTheLatestTick();
 
 private:
-    template <typename T>
-    T* child(const char* name) const
+    template <typename T> T* child(const char* name) const
     {
         auto* widget = m_window->findChild<T*>(QString::fromUtf8(name));
         if (!widget)
@@ -96,8 +95,10 @@ void TestFrmGen::caption_data()
     QTest::addColumn<QString>("userName");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("latin") << QStringLiteral("alice") << QStringLiteral("Генератор паролей для пользователя:   alice");
-    QTest::newRow("cyrillic") << QStringLiteral("Иван") << QStringLiteral("Генератор паролей для пользователя:   Иван");
+    QTest::newRow("latin") << QStringLiteral("alice")
+                           << QStringLiteral("Генератор паролей для пользователя:   alice");
+    QTest::newRow("cyrillic") << QStringLiteral("Иван")
+                              << QStringLiteral("Генератор паролей для пользователя:   Иван");
     QTest::newRow("empty") << QString() << QStringLiteral("Генератор паролей для пользователя:   ");
 }
 
@@ -153,7 +154,8 @@ void TestFrmGen::controls_data()
     row("txtdlin", 1560, 1560, 495, 285, QStringLiteral("Длина пароля:"));
     row("lblLong", 360, 1560, 1215, 255, QStringLiteral("Длина пароля:"));
     row("txtPass", 240, 120, 4815, 1215, QStringLiteral("Ваш пароль:"));
-    row("chkRandomDlina", 120, 1920, 4575, 195, QStringLiteral("Случайное число символов    (Максимум-254 символа)"));
+    row("chkRandomDlina", 120, 1920, 4575, 195,
+        QStringLiteral("Случайное число символов    (Максимум-254 символа)"));
     row("lblMax", 2160, 1560, 2055, 255, QStringLiteral("(Максимум-254 символа)"));
     row("cmdPrint", 5520, 2040, 855, 375, QStringLiteral("Печать"));
     row("chkBlag", 120, 2400, 3255, 195, QStringLiteral("Благозвучность   (согласная-гласная)"));
@@ -170,7 +172,8 @@ void TestFrmGen::controls()
 
     auto* widget = m_window->findChild<QWidget*>(name);
     QVERIFY(widget);
-    QCOMPARE(widget->geometry(), QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
+    QCOMPARE(widget->geometry(),
+             QRect(twips.x() / 15, twips.y() / 15, twips.width() / 15, twips.height() / 15));
     QCOMPARE(widget->accessibleName(), caption);
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         QCOMPARE(button->text(), caption);
@@ -185,10 +188,11 @@ void TestFrmGen::tabOrder_data()
     QTest::addColumn<bool>("lengthBoxHidden");
     QTest::addColumn<QStringList>("order");
 
-    const QStringList all{QStringLiteral("cmdQuit"),  QStringLiteral("txtdlin"),   QStringLiteral("txtPass"),
-                          QStringLiteral("chkRandomDlina"), QStringLiteral("cmdPrint"), QStringLiteral("chkBlag"),
-                          QStringLiteral("lblClear"), QStringLiteral("cmdSave"),   QStringLiteral("Комманда1"),
-                          QStringLiteral("cmdGen")};
+    const QStringList all{QStringLiteral("cmdQuit"),   QStringLiteral("txtdlin"),
+                          QStringLiteral("txtPass"),   QStringLiteral("chkRandomDlina"),
+                          QStringLiteral("cmdPrint"),  QStringLiteral("chkBlag"),
+                          QStringLiteral("lblClear"),  QStringLiteral("cmdSave"),
+                          QStringLiteral("Комманда1"), QStringLiteral("cmdGen")};
     QStringList withoutLengthBox = all;
     withoutLengthBox.removeAll(QStringLiteral("txtdlin"));
     QTest::newRow("all shown") << false << all;
@@ -261,7 +265,8 @@ void TestFrmGen::generate_data()
     QTest::newRow("mixed") << QStringLiteral("8") << false << false << QStringLiteral("QQQQQQQQ") << none;
     QTest::newRow("length 0") << QStringLiteral("0") << false << true << QString() << none;
     QTest::newRow("empty asks, keeps the password")
-        << QString() << false << true << QStringLiteral("Rer") << QStringList{QStringLiteral("Введите значение длины пароля")};
+        << QString() << false << true << QStringLiteral("Rer")
+        << QStringList{QStringLiteral("Введите значение длины пароля")};
     QTest::newRow("rejected empties the box")
         << QStringLiteral("255") << false << true << QString()
         << QStringList{QStringLiteral("Длина пароля:  от 1 до 254 символов")};
@@ -291,7 +296,8 @@ void TestFrmGen::generate()
     QCOMPARE(child<QPlainTextEdit>("txtPass")->toPlainText(), expected);
     QCOMPARE(m_state->heldPassword, expected);
     QCOMPARE(m_fakes->messages.texts(), messages);
-    const MessageStyle style = lengthText.isEmpty() && !randomLength ? MessageStyle::Plain : MessageStyle::Critical;
+    const MessageStyle style =
+        lengthText.isEmpty() && !randomLength ? MessageStyle::Plain : MessageStyle::Critical;
     for (const auto& message : m_fakes->messages.shown) {
         QCOMPARE(message.style, style);
         QCOMPARE(message.title, QStringLiteral("Tamberly"));
@@ -400,8 +406,10 @@ void TestFrmGen::about()
     child<QPushButton>("Комманда1")->click();
     QCOMPARE(m_fakes->messages.shown.size(), std::size_t(1));
     const ShownMessage& message = m_fakes->messages.shown.front();
-    QCOMPARE(message.text, QStringLiteral("За получением исходников вы можете \r\nобратиться по адресу " TAMBERLY_CONTACT_EMAIL
-                                          ".\r\nTamberly " TAMBERLY_VERSION));
+    QCOMPARE(
+        message.text,
+        QStringLiteral("За получением исходников вы можете \r\nобратиться по адресу " TAMBERLY_CONTACT_EMAIL
+                       ".\r\nTamberly " TAMBERLY_VERSION));
     QCOMPARE(message.text.split(QStringLiteral("\r\n")).size(), 3);
     QCOMPARE(message.style, MessageStyle::Information);
     QCOMPARE(message.title, QStringLiteral("About Tamberly"));

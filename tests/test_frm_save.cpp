@@ -60,8 +60,7 @@ private:
     QString folder(const QString& relative) const { return QDir::cleanPath(m_root.filePath(relative)); }
     FrmSave* openDialog();
     FrmSave* dialog() const;
-    template <typename T>
-    T* child(const char* name) const
+    template <typename T> T* child(const char* name) const
     {
         FrmSave* window = dialog();
         auto* widget = window ? window->findChild<T*>(QString::fromUtf8(name)) : nullptr;
@@ -140,10 +139,17 @@ void TestFrmSave::layout()
     QVERIFY(!save->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!save->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
-    struct Expected { const char* name; QRect twips; QString caption; };
+    struct Expected
+    {
+        const char* name;
+        QRect twips;
+        QString caption;
+    };
     const Expected controls[] = {
         {"dirEd", {120, 120, 2175, 2115}, {}},
-        {"stgOther", {2520, 1680, 2655, 555}, QStringLiteral("Другой формат: (введите имя файла и расширение)")},
+        {"stgOther",
+         {2520, 1680, 2655, 555},
+         QStringLiteral("Другой формат: (введите имя файла и расширение)")},
         {"stgDoc", {2520, 720, 2415, 255}, QStringLiteral("Документ Microsoft Word")},
         {"stgTxt", {2520, 1200, 2415, 375}, QStringLiteral("Текстовый документ (.txt)")},
         {"txtName", {1080, 2400, 3975, 375}, QStringLiteral("MyPassword")},
@@ -191,8 +197,8 @@ void TestFrmSave::folderList()
     for (int i = 0; i < list.count(); ++i)
         rows << list.item(i)->text().trimmed();
     // Root down to the current folder, then its subfolders by name; hidden ones left out.
-    QCOMPARE(rows.mid(rows.size() - 4),
-             (QStringList{QStringLiteral("home"), QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("work")}));
+    QCOMPARE(rows.mid(rows.size() - 4), (QStringList{QStringLiteral("home"), QStringLiteral("Alpha"),
+                                                     QStringLiteral("beta"), QStringLiteral("work")}));
     QCOMPARE(rows.first(), QStringLiteral("/"));
     QCOMPARE(list.path(), folder(QStringLiteral("home")));
     QVERIFY(!list.path().endsWith(u'/'));
@@ -282,7 +288,8 @@ void TestFrmSave::cdRomWarnsAndStays()
 {
     openDialog();
     pickDrive(2);
-    QCOMPARE(m_fakes->messages.texts(), QStringList{QStringLiteral("Невозможно произвести запись на этот носитель!")});
+    QCOMPARE(m_fakes->messages.texts(),
+             QStringList{QStringLiteral("Невозможно произвести запись на этот носитель!")});
     QCOMPARE(m_fakes->messages.shown.front().style, MessageStyle::Critical);
     QCOMPARE(m_fakes->messages.shown.front().title, QStringLiteral("Tamberly"));
     QCOMPARE(child<QComboBox>("dskEd")->currentIndex(), 2);
@@ -306,7 +313,9 @@ void TestFrmSave::unreadableSecondDriveTooWarnsTwice()
     m_fakes->drives.list[1].root = folder(QStringLiteral("missing"));
     QDir::setCurrent(folder(QStringLiteral("sys/etc")));
     bool dialogShownAtMessage = true;
-    m_fakes->messages.onShow = [&](const ShownMessage&) { dialogShownAtMessage = dialog() && dialog()->isVisible(); };
+    m_fakes->messages.onShow = [&](const ShownMessage&) {
+        dialogShownAtMessage = dialog() && dialog()->isVisible();
+    };
 
     FrmSave* save = openDialog();
     // At the load step: the message comes before the dialog, which then stands on the second entry
@@ -353,14 +362,30 @@ void TestFrmSave::okWritesTheFile_data()
     QTest::addColumn<QByteArray>("purposeBytes");
 
     const QByteArray initial = QByteArray::fromHex("C4EBFF20E2F1E5E3EE");
-    QTest::newRow("initial values") << "stgTxt" << "MyPassword" << "Для всего" << false << "MyPassword.txt" << initial;
-    QTest::newRow("word document") << "stgDoc" << "MyPassword" << "Для всего" << false << "MyPassword.doc" << initial;
-    QTest::newRow("other, own extension") << "stgOther" << "keys.lst" << "x" << false << "keys.lst" << QByteArray("x");
-    QTest::newRow("other, no extension") << "stgOther" << "keys" << "x" << false << "keys" << QByteArray("x");
-    QTest::newRow("empty name") << "stgTxt" << "" << "x" << false << ".txt" << QByteArray("x");
-    QTest::newRow("empty purpose") << "stgTxt" << "p" << "" << false << "p.txt" << QByteArray();
-    QTest::newRow("colon in purpose") << "stgTxt" << "p" << "a:b" << false << "p.txt" << QByteArray("a:b");
-    QTest::newRow("main window cleared") << "stgTxt" << "p" << "x" << true << "p.txt" << QByteArray("x");
+    QTest::newRow("initial values") << "stgTxt"
+                                    << "MyPassword"
+                                    << "Для всего" << false << "MyPassword.txt" << initial;
+    QTest::newRow("word document") << "stgDoc"
+                                   << "MyPassword"
+                                   << "Для всего" << false << "MyPassword.doc" << initial;
+    QTest::newRow("other, own extension") << "stgOther"
+                                          << "keys.lst"
+                                          << "x" << false << "keys.lst" << QByteArray("x");
+    QTest::newRow("other, no extension") << "stgOther"
+                                         << "keys"
+                                         << "x" << false << "keys" << QByteArray("x");
+    QTest::newRow("empty name") << "stgTxt"
+                                << ""
+                                << "x" << false << ".txt" << QByteArray("x");
+    QTest::newRow("empty purpose") << "stgTxt"
+                                   << "p"
+                                   << "" << false << "p.txt" << QByteArray();
+    QTest::newRow("colon in purpose") << "stgTxt"
+                                      << "p"
+                                      << "a:b" << false << "p.txt" << QByteArray("a:b");
+    QTest::newRow("main window cleared") << "stgTxt"
+                                         << "p"
+                                         << "x" << true << "p.txt" << QByteArray("x");
 }
 
 void TestFrmSave::okWritesTheFile()
@@ -415,10 +440,22 @@ void TestFrmSave::okFailureKeepsTheDialog_data()
     QTest::addColumn<QString>("messageStart");
 
     const QString cannot = QStringLiteral("Не удалось сохранить пароль");
-    QTest::newRow("folder refuses files") << "/proc" << "stgTxt" << "MyPassword" << "Для всего" << cannot;
-    QTest::newRow("folder gone") << "removed" << "stgTxt" << "MyPassword" << "Для всего" << cannot;
-    QTest::newRow("empty name, other type") << "" << "stgOther" << "" << "Для всего" << cannot;
-    QTest::newRow("unencodable purpose") << "" << "stgTxt" << "MyPassword" << "密码" << cannot;
+    QTest::newRow("folder refuses files") << "/proc"
+                                          << "stgTxt"
+                                          << "MyPassword"
+                                          << "Для всего" << cannot;
+    QTest::newRow("folder gone") << "removed"
+                                 << "stgTxt"
+                                 << "MyPassword"
+                                 << "Для всего" << cannot;
+    QTest::newRow("empty name, other type") << ""
+                                            << "stgOther"
+                                            << ""
+                                            << "Для всего" << cannot;
+    QTest::newRow("unencodable purpose") << ""
+                                         << "stgTxt"
+                                         << "MyPassword"
+                                         << "密码" << cannot;
 }
 
 void TestFrmSave::okFailureKeepsTheDialog()

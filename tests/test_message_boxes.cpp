@@ -24,11 +24,13 @@ void TestMessageBoxes::realBoxClosesByItsButton_data()
     QTest::addColumn<int>("icon");
     QTest::addColumn<QString>("shownTitle");
 
-    QTest::newRow("plain, default title") << 0 << QString() << int(QMessageBox::NoIcon) << QStringLiteral("Tamberly");
+    QTest::newRow("plain, default title")
+        << 0 << QString() << int(QMessageBox::NoIcon) << QStringLiteral("Tamberly");
     QTest::newRow("critical") << 16 << QString() << int(QMessageBox::Critical) << QStringLiteral("Tamberly");
     QTest::newRow("question") << 32 << QString() << int(QMessageBox::Question) << QStringLiteral("Tamberly");
     QTest::newRow("information, own title")
-        << 64 << QStringLiteral("About Tamberly") << int(QMessageBox::Information) << QStringLiteral("About Tamberly");
+        << 64 << QStringLiteral("About Tamberly") << int(QMessageBox::Information)
+        << QStringLiteral("About Tamberly");
 }
 
 void TestMessageBoxes::realBoxClosesByItsButton()

@@ -51,7 +51,8 @@ void TestPasswordFile::content_data()
                                      << QByteArray::fromHex("C4EBFF20E2F1E5E3EE3A") + "Ab-+09\r\n";
     QTest::newRow("empty purpose") << QString() << QStringLiteral("Rer") << QByteArray(":Rer\r\n");
     QTest::newRow("empty password") << QStringLiteral("mail") << QString() << QByteArray("mail:\r\n");
-    QTest::newRow("colon in purpose") << QStringLiteral("a:b") << QStringLiteral("x") << QByteArray("a:b:x\r\n");
+    QTest::newRow("colon in purpose")
+        << QStringLiteral("a:b") << QStringLiteral("x") << QByteArray("a:b:x\r\n");
     QTest::newRow("yo and quotes") << QStringLiteral("Ёж «№»") << QStringLiteral("q")
                                    << QByteArray::fromHex("A8E620ABB9BB3A71") + "\r\n";
     // The euro sign has a place in Windows-1251 (88).
@@ -121,9 +122,11 @@ void TestPasswordFile::unwritableTargetsAreReported_data()
     QTest::addColumn<QString>("target"); // relative to a temporary folder, or absolute
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing folder") << QStringLiteral("gone/MyPassword.txt") << QStringLiteral("папка не существует");
+    QTest::newRow("missing folder") << QStringLiteral("gone/MyPassword.txt")
+                                    << QStringLiteral("папка не существует");
     QTest::newRow("folder itself") << QStringLiteral("") << QStringLiteral("это папка");
-    QTest::newRow("folder refuses files") << QStringLiteral("/proc/MyPassword.txt") << QStringLiteral("запись невозможна");
+    QTest::newRow("folder refuses files")
+        << QStringLiteral("/proc/MyPassword.txt") << QStringLiteral("запись невозможна");
 }
 
 void TestPasswordFile::unwritableTargetsAreReported()

@@ -76,7 +76,8 @@ void TestRandomLength::realTicksCoverEveryLengthWithHalfEnds()
     QVERIFY2(chiSquare < 378.7, qPrintable(QStringLiteral("chi-square %1").arg(chiSquare)));
     const double inner = (Ticks - counts[0] - counts[253]) / 252.0;
     const double endsRatio = (counts[0] + counts[253]) / (2.0 * inner);
-    QVERIFY2(endsRatio > 0.42 && endsRatio < 0.58, qPrintable(QStringLiteral("ends ratio %1").arg(endsRatio)));
+    QVERIFY2(endsRatio > 0.42 && endsRatio < 0.58,
+             qPrintable(QStringLiteral("ends ratio %1").arg(endsRatio)));
 }
 
 QTEST_GUILESS_MAIN(TestRandomLength)

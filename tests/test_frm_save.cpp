@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "files.h"
 #include "folder_list.h"
 #include "frm_gen.h"
 #include "frm_save.h"
@@ -17,18 +18,6 @@
 
 using namespace tamberly;
 using namespace tamberly::testing;
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-} // namespace
 
 // Drives made of temporary folders: 0 "sys", 1 "home" (the second entry), 2 a CD-ROM, 3 one whose
 // root does not exist.

@@ -1,3 +1,4 @@
+#include "files.h"
 #include "password_file.h"
 #include "runtime_error.h"
 
@@ -6,16 +7,9 @@
 #include <QtTest>
 
 using namespace tamberly;
+using tamberly::testing::readAll;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
 
 void writeRaw(const QString& path, const QByteArray& bytes)
 {

@@ -34,7 +34,12 @@ void FolderList::setPath(const QString& folder)
 {
     const QString path = QDir::cleanPath(QDir(folder).absolutePath());
     const QFileInfo info(path);
-    if (!info.exists() || !info.isDir() || !info.isReadable() || !info.isExecutable())
+    bool readable = info.exists() && info.isDir() && info.isReadable();
+#ifndef Q_OS_WIN
+    // Opening a folder's subfolders needs its search permission too; Windows has none to ask for.
+    readable = readable && info.isExecutable();
+#endif
+    if (!readable)
         throw RuntimeError(QStringLiteral("Папка недоступна: ") + QDir::toNativeSeparators(path));
     QDir dir(path);
     const QFileInfoList children = dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot,

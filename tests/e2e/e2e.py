@@ -327,10 +327,17 @@ def snapshot(fixture):
     return (set(os.listdir(spool)), set(os.listdir(os.path.join(fixture, "pdf"))))
 
 
+def complete(pdf):
+    # cups-pdf creates its file before ghostscript has finished writing it.
+    return subprocess.run(["pdfinfo", pdf], capture_output=True).returncode == 0
+
+
 def wait_printed(fixture, before, count):
     def ready():
         documents, pdfs = printed(fixture, before)
-        return (documents, pdfs) if len(documents) >= count and len(pdfs) >= count else None
+        if len(documents) < count or len(pdfs) < count or not all(complete(pdf) for pdf in pdfs):
+            return None
+        return documents, pdfs
     return poll(ready, f"{count} printed document(s)", timeout=60)
 
 

@@ -14,7 +14,6 @@
 #include <QStringList>
 
 #include <functional>
-
 #include <vector>
 
 namespace tamberly::testing {

@@ -28,8 +28,20 @@ wait_for() {
     done
 }
 
+stop_started() {
+    if [ -f "$dir/cupsd.pid" ]; then
+        local pid
+        pid=$(cat "$dir/cupsd.pid")
+        "${as_root[@]}" kill "$pid" 2>/dev/null || true
+        wait_for sh -c "! ${as_root[*]} kill -0 $pid" || "${as_root[@]}" kill -9 "$pid" 2>/dev/null || true
+        rm -f "$dir/cupsd.pid"
+    fi
+}
+
 case "$action" in
 start)
+    # A scheduler left by an earlier start in this folder is ended first, never orphaned.
+    stop_started
     rm -rf "$dir"
     mkdir -p "$dir"/{etc/ppd,spool/tmp,cache,state,log,run,pdf,pdf-spool}
     # cups-pdf refuses to run unless the scheduler runs as root.
@@ -95,12 +107,7 @@ CONF
     lpstat -h "$socket" -d
     ;;
 stop)
-    if [ -f "$dir/cupsd.pid" ]; then
-        pid=$(cat "$dir/cupsd.pid")
-        "${as_root[@]}" kill "$pid" 2>/dev/null || true
-        wait_for sh -c "! ${as_root[*]} kill -0 $pid" || "${as_root[@]}" kill -9 "$pid" 2>/dev/null || true
-        rm -f "$dir/cupsd.pid"
-    fi
+    stop_started
     if [ -f "$cups_pdf_conf" ]; then
         "${as_root[@]}" rm -f "$cups_pdf_conf"
     fi

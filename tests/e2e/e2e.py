@@ -102,6 +102,14 @@ class Session:
         os.chmod(runtime, 0o700)
         self.xvfb = None
         self.program = None
+        self.log = None
+        try:
+            self._start(binary, runtime, env)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start(self, binary, runtime, env):
         self._start_xvfb()
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
@@ -144,7 +152,8 @@ class Session:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
-        self.log.close()
+        if self.log:
+            self.log.close()
 
     def xdotool(self, *args, timeout=20.0, check_result=True):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
@@ -462,9 +471,10 @@ def main():
         return 1
     except Skip as skip:
         print(f"SKIPPED: {skip}")
-        session.close()
         return SKIPPED
-    session.close()
+    finally:
+        # Whatever happened, the program and its X server end here, by their ids.
+        session.close()
     shutil.rmtree(session.root, ignore_errors=True)
     print(f"PASSED: {scenario}")
     return 0

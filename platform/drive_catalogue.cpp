@@ -6,13 +6,14 @@ namespace tamberly {
 
 namespace {
 
+// Both paths clean; a root such as "/" or "C:/" already ends in its separator.
 bool isInside(const QString& folder, const QString& root)
 {
-    const QString cleanRoot = QDir::cleanPath(root);
-    if (folder.compare(cleanRoot, Qt::CaseSensitivity(QDir::separator() == u'\\')) == 0)
+    // Windows compares paths without regard to case.
+    const Qt::CaseSensitivity cs = QDir::separator() == u'\\' ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    if (folder.compare(root, cs) == 0)
         return true;
-    const QString prefix = cleanRoot.endsWith(u'/') ? cleanRoot : cleanRoot + u'/';
-    return folder.startsWith(prefix, Qt::CaseSensitivity(QDir::separator() == u'\\'));
+    return folder.startsWith(root.endsWith(u'/') ? root : root + u'/', cs);
 }
 
 } // namespace
@@ -23,10 +24,10 @@ qsizetype driveIndexOf(const QList<Drive>& drives, const QString& folder)
     qsizetype best = 0;
     qsizetype bestLength = -1;
     for (qsizetype i = 0; i < drives.size(); ++i) {
-        const qsizetype length = QDir::cleanPath(drives[i].root).size();
-        if (length > bestLength && isInside(cleanFolder, drives[i].root)) {
+        const QString root = QDir::cleanPath(drives[i].root);
+        if (root.size() > bestLength && isInside(cleanFolder, root)) {
             best = i;
-            bestLength = length;
+            bestLength = root.size();
         }
     }
     return best;

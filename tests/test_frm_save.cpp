@@ -29,6 +29,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void driveOfAFolder_data();
+    void driveOfAFolder();
     void layout();
     void folderList();
     void firstSaveOnTheSecondDriveRunsNoDriveChange();
@@ -115,6 +117,31 @@ FrmSave* TestFrmSave::openDialog()
 {
     m_main->findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
     return dialog();
+}
+
+void TestFrmSave::driveOfAFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("drive");
+
+    // Drives "/", "/home/user", "/media/usb": the longest root the folder lies under, by whole names.
+    QTest::newRow("root itself") << QStringLiteral("/") << 0;
+    QTest::newRow("under the root only") << QStringLiteral("/etc/ssl") << 0;
+    QTest::newRow("home itself") << QStringLiteral("/home/user") << 1;
+    QTest::newRow("inside home") << QStringLiteral("/home/user/docs/") << 1;
+    QTest::newRow("name that only begins like home") << QStringLiteral("/home/user2") << 0;
+    QTest::newRow("other case is another folder") << QStringLiteral("/home/USER/docs") << 0;
+    QTest::newRow("a volume") << QStringLiteral("/media/usb/keys") << 2;
+}
+
+void TestFrmSave::driveOfAFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(int, drive);
+    const QList<Drive> drives{{QStringLiteral("/"), QStringLiteral("/")},
+                              {QStringLiteral("/home/user"), QStringLiteral("/home/user/")},
+                              {QStringLiteral("/media/usb [USB]"), QStringLiteral("/media/usb")}};
+    QCOMPARE(int(driveIndexOf(drives, folder)), drive);
 }
 
 void TestFrmSave::layout()

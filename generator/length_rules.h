@@ -11,6 +11,7 @@ inline constexpr int MaxPasswordLength = 254;
 // Check box values as the rules test them: 0 unchecked, 1 checked, 2 grayed.
 inline constexpr int Unchecked = 0;
 inline constexpr int Checked = 1;
+inline constexpr int Grayed = 2;
 
 struct LengthDecision
 {

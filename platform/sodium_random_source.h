@@ -25,9 +25,9 @@ public:
     float draw() override;
     void drawMany(float* out, std::size_t count) override;
 
+private:
     static constexpr std::uint64_t RekeyInterval = 64;
 
-private:
     void rekey();
     void refillKeystream();
 

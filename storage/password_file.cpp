@@ -19,10 +19,7 @@ RuntimeError cannotSave(const QString& path, const QString& reason)
 
 QString reasonFor(const QString& path, const QString& systemText)
 {
-    const QFileInfo target(path);
-    if (target.isDir())
-        return QStringLiteral("это папка, а не файл (введите имя файла).");
-    if (!target.absoluteDir().exists())
+    if (!QFileInfo(path).absoluteDir().exists())
         return QStringLiteral("папка не существует.");
     return QStringLiteral("запись невозможна (") + systemText + QStringLiteral(").");
 }
@@ -49,7 +46,7 @@ void writePasswordFile(const QString& path, const QString& purpose, const QStrin
 
     const QFileInfo existing(path);
     if (existing.isDir())
-        throw cannotSave(path, reasonFor(path, {}));
+        throw cannotSave(path, QStringLiteral("это папка, а не файл (введите имя файла)."));
     const bool replacing = existing.exists();
     if (replacing && !existing.isWritable())
         throw cannotSave(path, QStringLiteral("файл защищён от записи."));

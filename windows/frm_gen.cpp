@@ -29,13 +29,13 @@ int checkValue(const QCheckBox* box)
 {
     switch (box->checkState()) {
     case Qt::Unchecked:
-        return 0;
+        return Unchecked;
     case Qt::Checked:
-        return 1;
+        return Checked;
     case Qt::PartiallyChecked:
         break;
     }
-    return 2;
+    return Grayed;
 }
 
 FrmGen::FrmGen(const Runtime& runtime, ProgramState& state, QWidget* parent)

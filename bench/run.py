@@ -13,33 +13,22 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+from xvfb import Xvfb  # noqa: E402
+
 RUNS = 5
+# Scratch folders of the runs (XDG_RUNTIME_DIR, working folder), removed at the end.
+SCRATCH = tempfile.TemporaryDirectory(prefix="tamberly-bench-")
 
 
-class Xvfb:
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
-
-    def close(self):
-        self.process.terminate()
-        self.process.wait()
+def scratch(name):
+    folder = os.path.join(SCRATCH.name, name)
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    return folder
 
 
 def environment(platform, display=None):
-    runtime = tempfile.mkdtemp(prefix="bench-runtime-")
-    os.chmod(runtime, 0o700)
+    runtime = scratch("runtime")
     env = {"PATH": os.environ["PATH"], "HOME": os.environ.get("HOME", "/tmp"), "XDG_RUNTIME_DIR": runtime,
            "LANG": "C.UTF-8", "QT_QPA_PLATFORM": platform}
     if display:
@@ -62,7 +51,7 @@ def startup_and_memory(build, program):
         watch = os.path.join(build, "bench", "map_watch")
         baseline = os.path.join(build, "bench", "baseline_window")
         results = {"ours": [], "baseline": [], "fonts": []}
-        workdir = tempfile.mkdtemp(prefix="bench-work-")
+        workdir = scratch("work")
         commands = (("ours", [program]), ("baseline", [baseline]), ("fonts", [baseline, "--fonts"]))
         for attempt in range(RUNS + 1):
             for name, command in commands:
@@ -97,7 +86,7 @@ def idle_cost(build, program, platform, seconds=10.0, runs=7):
     try:
         env = environment(platform, xvfb.display if xvfb else None)
         baseline = os.path.join(build, "bench", "baseline_window")
-        workdir = tempfile.mkdtemp(prefix="bench-work-")
+        workdir = scratch("work")
         samples = {"ours": [], "baseline": []}
         for attempt in range(runs + 1):
             # Both left alone at the same time, so the machine's noise falls on both alike.

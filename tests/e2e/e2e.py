@@ -20,6 +20,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from xvfb import Xvfb  # noqa: E402
+
 SKIPPED = 77
 TWIPS_PER_PIXEL = 15
 
@@ -110,7 +113,8 @@ class Session:
             raise
 
     def _start(self, binary, runtime, env):
-        self._start_xvfb()
+        self.xvfb = Xvfb()
+        self.display = self.xvfb.display
         self.env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": self.home,
@@ -125,33 +129,16 @@ class Session:
                                         stdout=self.log, stderr=subprocess.STDOUT)
         self.main = self.window("^" + re.escape(MAIN_TITLE))
 
-    def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline:
-                raise Failure("Xvfb did not report its display")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise Failure("Xvfb ended before reporting its display")
-            number += chunk
-        os.close(read_end)
-        self.display = ":" + number.decode().strip()
-
     def close(self):
-        for process in (self.program, self.xvfb):
-            if process and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        if self.program and self.program.poll() is None:
+            self.program.terminate()
+            try:
+                self.program.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.program.kill()
+                self.program.wait()
+        if self.xvfb:
+            self.xvfb.close()
         if self.log:
             self.log.close()
 
@@ -312,13 +299,12 @@ def cups(context):
     return fixture
 
 
-def printed(fixture, before):
-    """Job documents and cups-pdf files that appeared since `before`."""
+def spooled(fixture):
+    """The job documents CUPS kept and the PDFs cups-pdf wrote, as sets of paths."""
     spool = os.path.join(fixture, "spool")
-    documents = sorted(f for f in os.listdir(spool) if re.match(r"d\d+-001$", f))
-    pdfs = sorted(os.listdir(os.path.join(fixture, "pdf")))
-    return ([os.path.join(spool, f) for f in documents if f not in before[0]],
-            [os.path.join(fixture, "pdf", f) for f in pdfs if f not in before[1] and f.endswith(".pdf")])
+    out = os.path.join(fixture, "pdf")
+    return ({os.path.join(spool, f) for f in os.listdir(spool) if re.match(r"d\d+-001$", f)},
+            {os.path.join(out, f) for f in os.listdir(out) if f.endswith(".pdf")})
 
 
 def pdf_text(path):
@@ -327,55 +313,49 @@ def pdf_text(path):
 
 
 def pdf_pages(path):
-    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
-    return int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    """The page count, or None while cups-pdf is still writing the file."""
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+    if info.returncode != 0:
+        return None
+    return int(re.search(r"^Pages:\s+(\d+)", info.stdout, re.M).group(1))
 
 
-def snapshot(fixture):
-    spool = os.path.join(fixture, "spool")
-    return (set(os.listdir(spool)), set(os.listdir(os.path.join(fixture, "pdf"))))
+def press_print(s, fixture, times):
+    """Presses Print; checks that every press made one job and one finished one-page PDF, and
+    returns the job documents, oldest first."""
+    before = spooled(fixture)
+    for _ in range(times):
+        s.click(s.main, MAIN["cmdPrint"])
 
-
-def complete(pdf):
-    # cups-pdf creates its file before ghostscript has finished writing it.
-    return subprocess.run(["pdfinfo", pdf], capture_output=True).returncode == 0
-
-
-def wait_printed(fixture, before, count):
     def ready():
-        documents, pdfs = printed(fixture, before)
-        if len(documents) < count or len(pdfs) < count or not all(complete(pdf) for pdf in pdfs):
+        documents, pdfs = (now - old for now, old in zip(spooled(fixture), before))
+        pages = [pdf_pages(pdf) for pdf in pdfs]
+        if len(documents) < times or len(pages) < times or None in pages:
             return None
-        return documents, pdfs
-    return poll(ready, f"{count} printed document(s)", timeout=60)
+        return sorted(documents), pages
+    documents, pages = poll(ready, f"{times} printed document(s)", timeout=60)
+    check(len(documents) == times and len(pages) == times,
+          f"{len(documents)} jobs and {len(pages)} PDFs for {times} prints")
+    check(all(count == 1 for count in pages), f"page counts {pages}, not one page a print")
+    return documents
 
 
 def scenario_print_twice(s, context):
     fixture = cups(context)
-    before = snapshot(fixture)
     s.generate()
-    s.click(s.main, MAIN["cmdPrint"])
-    s.click(s.main, MAIN["cmdPrint"])
-    documents, pdfs = wait_printed(fixture, before, 2)
+    documents = press_print(s, fixture, 2)
     password = saved_password(s.save_through_dialog())
-    check(len(documents) == 2 and len(pdfs) == 2, f"{len(documents)} jobs and {len(pdfs)} PDFs for 2 prints")
     for document in documents:
         text = pdf_text(document)
         check(text == password, f"printed {text!r}, shown {password!r}")
-    for pdf in pdfs:
-        check(pdf_pages(pdf) == 1, f"{pdf} has more than one page")
 
 
 def scenario_print_after_clear(s, context):
     fixture = cups(context)
-    before = snapshot(fixture)
     s.generate()
     s.click(s.main, MAIN["lblClear"])
-    s.click(s.main, MAIN["cmdPrint"])
-    documents, pdfs = wait_printed(fixture, before, 1)
-    check(len(documents) == 1 and len(pdfs) == 1, f"{len(documents)} jobs and {len(pdfs)} PDFs for 1 print")
-    check(pdf_text(documents[0]) == "", f"printed {pdf_text(documents[0])!r} after Clear")
-    check(pdf_pages(pdfs[0]) == 1, "the empty print has more than one page")
+    (document,) = press_print(s, fixture, 1)
+    check(pdf_text(document) == "", f"printed {pdf_text(document)!r} after Clear")
     s.quit_with_escape()
 
 

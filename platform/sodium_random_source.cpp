@@ -1,6 +1,7 @@
 #include "sodium_random_source.h"
 
 #include "runtime_error.h"
+#include "texts.h"
 
 #include <sodium.h>
 
@@ -33,7 +34,7 @@ inline float toDraw(const unsigned char* bytes)
 SodiumRandomSource::SodiumRandomSource()
 {
     if (sodium_init() < 0)
-        throw RuntimeError(QStringLiteral("Не удалось запустить генератор случайных чисел."));
+        throw RuntimeError(texts::RandomUnavailable);
     m_entropyUsed = m_entropy.size();
     rekey();
     reseed();

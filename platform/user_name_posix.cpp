@@ -1,4 +1,6 @@
-#include "user_name.h"
+#include "system_user_name.h"
+
+#include "utf.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,7 +10,7 @@
 
 namespace tamberly {
 
-QString lookupUserName()
+std::u16string SystemUserName::currentUserName()
 {
     const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
@@ -21,7 +23,8 @@ QString lookupUserName()
     }
     if (error != 0 || found == nullptr || found->pw_name == nullptr)
         return {};
-    return QString::fromLocal8Bit(found->pw_name);
+    // User names are UTF-8 on every current Linux system.
+    return fromUtf8(found->pw_name);
 }
 
 } // namespace tamberly

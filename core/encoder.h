@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamberly {
+
+// The system's converter to Windows-1251, the code page of the password file.
+class Windows1251Encoder
+{
+public:
+    virtual ~Windows1251Encoder() = default;
+    // One byte per character; nothing when a character has no Windows-1251 form, so nothing is
+    // silently changed.
+    virtual std::optional<std::string> encode(std::u16string_view text) = 0;
+};
+
+} // namespace tamberly

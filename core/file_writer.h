@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+
+namespace tamberly {
+
+// Why a file could not be written, in the terms the user is told.
+enum class FailureKind {
+    NoSpace,
+    NoPermission,
+    ReadOnlyFileSystem,
+    FolderMissing,
+    NameTooLong,
+    NotRegularFile,
+    Quota,
+    IoError,
+    Other,
+};
+
+class FileWriteError : public std::runtime_error
+{
+public:
+    // code is the system's own error number (errno, or GetLastError on Windows); 0 when none applies.
+    FileWriteError(FailureKind kind, int code);
+
+    FailureKind kind() const noexcept { return m_kind; }
+    int code() const noexcept { return m_code; }
+
+private:
+    FailureKind m_kind;
+    int m_code;
+};
+
+// Writes whole files for the program. Each platform has its own; tests use the real one on real
+// folders.
+class FileWriter
+{
+public:
+    virtual ~FileWriter() = default;
+
+    // Makes the file at target hold exactly these bytes. Only a regular file is replaced (a symbolic
+    // link is followed to the file it names); a replaced file keeps its mode, owner and group. On
+    // failure the old file is as it was and nothing else is left behind; throws FileWriteError.
+    virtual void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) = 0;
+};
+
+} // namespace tamberly

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tamberly {
+
+struct FolderEntry
+{
+    std::u16string name; // as the folder list shows it: a root's full path, else the folder's own name
+    std::u16string path; // the full path the entry opens
+};
+
+// What the folder list shows: the folders from the root down to the current one, then the current
+// folder's subfolders by name.
+struct FolderListing
+{
+    std::u16string path; // the current folder; it ends in a separator only at a root
+    std::vector<FolderEntry> chain;
+    std::vector<FolderEntry> children;
+};
+
+class FolderLister
+{
+public:
+    virtual ~FolderLister() = default;
+    // Throws RuntimeError when the folder cannot be read.
+    virtual FolderListing list(std::u16string_view folder) = 0;
+    // The program's working folder, where the save dialog starts.
+    virtual std::u16string workingFolder() = 0;
+};
+
+} // namespace tamberly

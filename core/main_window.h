@@ -1,0 +1,84 @@
+#pragma once
+
+#include "length_rules.h"
+#include "program_state.h"
+#include "services.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tamberly {
+
+class SaveDialogFactory;
+class SaveDialogPresenter;
+
+// What the main window shows and what the user typed into it.
+class MainWindowView
+{
+public:
+    virtual ~MainWindowView() = default;
+
+    virtual void setCaption(std::u16string_view caption) = 0;
+    virtual std::u16string lengthText() const = 0;
+    // Check box values as the rules read them: Unchecked, Checked or Grayed.
+    virtual int randomLengthValue() const = 0;
+    virtual int euphonyValue() const = 0;
+    virtual std::u16string passwordText() const = 0;
+    virtual void setPasswordText(std::u16string_view text) = 0;
+    // The length box, then its maximum label, then its caption label.
+    virtual void setLengthInputVisible(bool visible) = 0;
+};
+
+// The user's actions in the main window, as its view reports them.
+class MainWindowEvents
+{
+public:
+    virtual ~MainWindowEvents() = default;
+
+    virtual void generate() = 0;
+    virtual void clear() = 0;
+    virtual void print() = 0;
+    // Quit, Esc and a close request from the window system.
+    virtual void quit() = 0;
+    virtual void save() = 0;
+    virtual void about() = 0;
+    // One tick of the 1 ms timer.
+    virtual void tick() = 0;
+};
+
+// The main window's behaviour: its load step, its commands and the ticker.
+class MainWindowPresenter final : public MainWindowEvents
+{
+public:
+    MainWindowPresenter(MainWindowView& view, const Services& services, ProgramState& state,
+                        SaveDialogFactory& saveDialogs);
+    ~MainWindowPresenter() override;
+
+    // Runs once, before the window is first shown.
+    void load();
+
+    void generate() override;
+    void clear() override;
+    void print() override;
+    void quit() override;
+    void save() override;
+    void about() override;
+    void tick() override;
+
+    // The save dialog from the first Save until its close box; null otherwise.
+    SaveDialogPresenter* saveDialog() const;
+    const RejectionCounter& rejections() const { return m_rejections; }
+
+private:
+    void showRejection();
+
+    MainWindowView& m_view;
+    Services m_services;
+    ProgramState& m_state;
+    SaveDialogFactory& m_saveDialogs;
+    RejectionCounter m_rejections;
+    std::unique_ptr<SaveDialogPresenter> m_saveDialog;
+};
+
+} // namespace tamberly

@@ -1,0 +1,44 @@
+#include "password_generator.h"
+
+#include "random_source.h"
+
+#include <array>
+
+namespace tamberly {
+
+std::u16string euphoniousPassword(std::uint8_t length, RandomSource& random)
+{
+    if (length == 0)
+        return {};
+    // All draws at once, in the order of the picks: vowel, leading consonant, consonant in the first
+    // pass, vowel and consonant in each further one.
+    std::array<float, 2 * 255 + 1> draws;
+    random.drawMany(draws.data(), 2 * std::size_t(length) + 1);
+    const float* draw = draws.data();
+
+    // Built in place: the leading consonant, then vowel and consonant per pass, cut to length.
+    std::u16string held(2 * std::size_t(length) + 1, u'\0');
+    char16_t* out = held.data();
+    for (int pass = 1; pass <= length; ++pass) {
+        const char16_t vowel = poolPick(VowelPool, *draw++);
+        if (pass == 1)
+            *out++ = upperCase(poolPick(ConsonantPool, *draw++));
+        *out++ = vowel;
+        *out++ = poolPick(ConsonantPool, *draw++);
+    }
+    held.resize(length);
+    return held;
+}
+
+std::u16string mixedPassword(std::uint8_t length, RandomSource& random)
+{
+    // Filled from the back: the character drawn last stands first.
+    std::array<float, 255> draws;
+    random.drawMany(draws.data(), length);
+    std::u16string held(length, u'\0');
+    for (int pass = 1; pass <= length; ++pass)
+        held[std::size_t(length - pass)] = poolPick(MixedAlphabet, draws[std::size_t(pass - 1)]);
+    return held;
+}
+
+} // namespace tamberly

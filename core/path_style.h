@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tamberly {
+
+// How the system spells paths: Windows takes "\" and "/" as separators and compares without case.
+enum class PathStyle { Posix, Windows };
+
+#ifdef _WIN32
+inline constexpr PathStyle NativePathStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle NativePathStyle = PathStyle::Posix;
+#endif
+
+constexpr bool isSeparator(char16_t c, PathStyle style)
+{
+    return c == u'/' || (style == PathStyle::Windows && c == u'\\');
+}
+
+constexpr char16_t preferredSeparator(PathStyle style)
+{
+    return style == PathStyle::Windows ? u'\\' : u'/';
+}
+
+// The folder and a name in it, with one separator between them.
+std::u16string joinPath(std::u16string_view folder, std::u16string_view name, PathStyle style);
+
+} // namespace tamberly

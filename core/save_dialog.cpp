@@ -1,0 +1,137 @@
+#include "save_dialog.h"
+
+#include "failure_reasons.h"
+#include "guarded.h"
+#include "password_file.h"
+#include "save_target.h"
+#include "texts.h"
+
+namespace tamberly {
+
+SaveDialogPresenter::SaveDialogPresenter(SaveDialogFactory& factory, const Services& services,
+                                         PasswordSource password)
+    : m_services(services), m_password(std::move(password)), m_view(factory.create(*this))
+{
+    // Before the load step: the drive and the folder of the working folder.
+    const std::u16string working = m_services.folders.workingFolder();
+    m_drives = m_services.drives.drives();
+    std::vector<std::u16string> texts;
+    texts.reserve(m_drives.size());
+    for (const Drive& drive : m_drives)
+        texts.push_back(drive.text);
+    m_view->setDrives(texts);
+    m_driveIndex = driveIndexOf(m_drives, working);
+    m_view->setDriveIndex(m_driveIndex);
+    openFolder(working);
+}
+
+void SaveDialogPresenter::load()
+{
+    // With fewer than two drives there is no second entry to move to.
+    if (m_drives.size() > 1)
+        selectDrive(1);
+}
+
+void SaveDialogPresenter::show()
+{
+    m_view->show();
+}
+
+void SaveDialogPresenter::selectDrive(std::size_t index)
+{
+    // Like the drive list itself: a new selection runs the drive change to its end, the same one
+    // runs nothing.
+    if (index == m_driveIndex)
+        return;
+    m_driveIndex = index;
+    m_view->setDriveIndex(index);
+    driveChange();
+}
+
+void SaveDialogPresenter::drivePicked(std::size_t index)
+{
+    guarded(m_services.messages, [&] {
+        if (index == m_driveIndex)
+            return;
+        m_driveIndex = index;
+        driveChange();
+    });
+}
+
+void SaveDialogPresenter::driveChange()
+{
+    if (m_driveIndex >= m_drives.size())
+        return;
+    const Drive drive = m_drives[m_driveIndex];
+    try {
+        openFolder(drive.root);
+        if (m_services.drives.isCdRom(drive))
+            m_services.messages.show(texts::CdRomWarning, MessageStyle::Critical);
+    } catch (const RuntimeError&) {
+        recoverFromUnreadableDrive();
+    }
+}
+
+void SaveDialogPresenter::recoverFromUnreadableDrive()
+{
+    // Re-enters the drive change for the second entry when that changes the selection.
+    if (m_drives.size() > 1)
+        selectDrive(1);
+    m_services.messages.show(texts::DriveUnavailable, MessageStyle::Critical);
+}
+
+void SaveDialogPresenter::openFolder(std::u16string_view folder)
+{
+    // Reads first: an unreadable folder leaves the list as it was.
+    FolderListing listing = m_services.folders.list(folder);
+    m_folderPath = listing.path;
+    m_view->showFolder(listing);
+}
+
+void SaveDialogPresenter::folderOpened(const std::u16string& path)
+{
+    guarded(m_services.messages, [&] {
+        if (path != m_folderPath)
+            openFolder(path);
+    });
+}
+
+void SaveDialogPresenter::ok()
+{
+    guarded(m_services.messages, [this] {
+        std::u16string_view extension = u".txt";
+        const std::u16string name = m_view->nameText();
+        if (m_view->isChosen(FileOption::Doc))
+            extension = u".doc";
+        if (!m_view->isChosen(FileOption::Txt) && !m_view->isChosen(FileOption::Doc) &&
+            m_view->isChosen(FileOption::Other))
+            extension = u"";
+        const std::u16string target = targetPath(m_folderPath, name, extension);
+        const std::u16string purpose = m_view->purposeText();
+        checkPurpose(purpose);
+        const std::string content = passwordFileContent(m_services.encoder, purpose, m_password());
+        try {
+            m_services.files.replaceFile(
+                std::filesystem::path(target),
+                {reinterpret_cast<const unsigned char*>(content.data()), content.size()});
+        } catch (const FileWriteError& error) {
+            throw RuntimeError(std::u16string(texts::SaveFailedLead) + target + u": " +
+                               failureReason(error.kind(), error.code()));
+        }
+        m_services.messages.show(std::u16string(texts::Saved) + target, MessageStyle::Information);
+        m_services.programEnd.endProgram();
+    });
+}
+
+void SaveDialogPresenter::cancel()
+{
+    m_view->hide();
+}
+
+void SaveDialogPresenter::closeBox()
+{
+    m_closed = true;
+    m_view->hide();
+}
+
+} // namespace tamberly

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string_view>
+
+// Every text the two windows and their messages show, exactly as the user reads it.
+namespace tamberly::texts {
+
+// Main window.
+inline constexpr std::u16string_view StartCaption = u"Генератор паролей";
+inline constexpr std::u16string_view CaptionPrefix = u"Генератор паролей для пользователя:   ";
+inline constexpr std::u16string_view GenerateCaption = u"Сгенерировать пароль";
+inline constexpr std::u16string_view QuitCaption = u"Выход";
+inline constexpr std::u16string_view LengthToolTip = u"Длина пароля:";
+inline constexpr std::u16string_view LengthLabel = u"Длина пароля:";
+inline constexpr std::u16string_view InitialLength = u"8";
+inline constexpr std::u16string_view PasswordToolTip = u"Ваш пароль:";
+inline constexpr std::u16string_view RandomLengthCaption =
+    u"Случайное число символов    (Максимум-254 символа)";
+inline constexpr std::u16string_view MaximumLabel = u"(Максимум-254 символа)";
+inline constexpr std::u16string_view PrintCaption = u"Печать";
+inline constexpr std::u16string_view EuphonyCaption = u"Благозвучность   (согласная-гласная)";
+inline constexpr std::u16string_view ClearCaption = u"Очистить";
+inline constexpr std::u16string_view SaveCaption = u"  Сохранить        пароль ";
+inline constexpr std::u16string_view AboutCaption = u"О программе и авторе";
+
+// Generation.
+inline constexpr std::u16string_view EnterLength = u"Введите значение длины пароля";
+inline constexpr std::u16string_view LengthRange = u"Длина пароля:  от 1 до 254 символов";
+inline constexpr std::u16string_view EighthRejection =
+    u"Я все про тебя знаю. Перестань баловаться и введи нормальное число...";
+inline constexpr std::u16string_view EmptySave =
+    u"Вы хотите сохранить пустой пароль??? Сначала сгенерируйте!";
+inline constexpr std::u16string_view AboutTitle = u"About Tamberly";
+inline constexpr std::u16string_view AboutFirstLine = u"За получением исходников вы можете ";
+inline constexpr std::u16string_view AboutAddressLead = u"обратиться по адресу ";
+
+// Save dialog.
+inline constexpr std::u16string_view SaveDialogCaption = u"Сохранить пароль";
+inline constexpr std::u16string_view OtherFormat = u"Другой формат: (введите имя файла и расширение)";
+inline constexpr std::u16string_view WordDocument = u"Документ Microsoft Word";
+inline constexpr std::u16string_view TextDocument = u"Текстовый документ (.txt)";
+inline constexpr std::u16string_view NameLabel = u"Имя файла ";
+inline constexpr std::u16string_view InitialName = u"MyPassword";
+inline constexpr std::u16string_view OkCaption = u"ОК"; // Cyrillic О and К
+inline constexpr std::u16string_view CancelCaption = u"Отмена";
+inline constexpr std::u16string_view PurposeLabel = u"Для чего пароль";
+inline constexpr std::u16string_view InitialPurpose = u"Для всего";
+inline constexpr std::u16string_view FolderListName = u"Папка";
+inline constexpr std::u16string_view DriveListName = u"Диск";
+inline constexpr std::u16string_view CdRomWarning = u"Невозможно произвести запись на этот носитель!";
+inline constexpr std::u16string_view DriveUnavailable = u"Этот диск не доступен!";
+inline constexpr std::u16string_view Saved = u"Ваш пароль сохранен в файле ";
+
+// Failures the program reports of its own.
+inline constexpr std::u16string_view InternalError = u"Внутренняя ошибка программы: ";
+inline constexpr std::u16string_view FolderUnavailable = u"Папка недоступна: ";
+inline constexpr std::u16string_view PrinterMissing = u"Не удалось напечатать пароль: принтер не найден.";
+inline constexpr std::u16string_view PrinterUnavailable =
+    u"Не удалось напечатать пароль: принтер недоступен.";
+inline constexpr std::u16string_view PrintUnfinished = u"Не удалось напечатать пароль: печать не завершена.";
+inline constexpr std::u16string_view RandomUnavailable = u"Не удалось запустить генератор случайных чисел.";
+inline constexpr std::u16string_view SaveFailedLead = u"Не удалось сохранить пароль в файле ";
+inline constexpr std::u16string_view NotEncodable =
+    u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть знаки, которых нет в кодировке "
+    u"Windows-1251.";
+
+} // namespace tamberly::texts

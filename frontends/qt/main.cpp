@@ -1,0 +1,54 @@
+#include "dialog_font.h"
+#include "file_writer_posix.h"
+#include "frm_gen.h"
+#include "frm_save.h"
+#include "main_window.h"
+#include "qt_message_boxes.h"
+#include "qt_printer.h"
+#include "qt_program_end.h"
+#include "qt_text.h"
+#include "runtime_error.h"
+#include "sodium_random_source.h"
+#include "system_drives.h"
+#include "system_encoder.h"
+#include "system_folders.h"
+#include "system_user_name.h"
+#include "tamberly_config.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tamberly"));
+    QApplication::setApplicationVersion(QStringLiteral(TAMBERLY_VERSION));
+    QApplication::setFont(tamberly::dialogFont());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tamberly/tamberly-32.png")));
+
+    tamberly::QtMessageBoxes messages;
+    try {
+        tamberly::SodiumRandomSource random;
+        tamberly::QtPrinter printer;
+        tamberly::SystemUserName userName;
+        tamberly::QtProgramEnd programEnd;
+        tamberly::SystemDriveCatalogue drives;
+        tamberly::SystemFolderLister folders;
+        tamberly::PosixFileWriter files;
+        tamberly::SystemEncoder encoder;
+        const tamberly::Services services{messages, printer, userName, random, programEnd,
+                                          drives,   folders, files,    encoder};
+        tamberly::ProgramState state;
+        tamberly::QtSaveDialogs saveDialogs;
+
+        tamberly::FrmGen window;
+        tamberly::MainWindowPresenter presenter(window, services, state, saveDialogs);
+        presenter.load();
+        window.setEvents(presenter);
+        window.show();
+        return QApplication::exec();
+    } catch (const tamberly::RuntimeError& error) {
+        messages.show(error.message(), tamberly::MessageStyle::Critical);
+        return 1;
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "printer.h"
+
+namespace tamberly {
+
+// The system's default printer through Qt's print support (CUPS on Linux).
+class QtPrinter final : public Printer
+{
+public:
+    void printLine(std::u16string_view text) override;
+};
+
+} // namespace tamberly

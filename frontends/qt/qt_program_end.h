@@ -1,0 +1,13 @@
+#pragma once
+
+#include "program_end.h"
+
+namespace tamberly {
+
+class QtProgramEnd final : public ProgramEnd
+{
+public:
+    void endProgram() override;
+};
+
+} // namespace tamberly

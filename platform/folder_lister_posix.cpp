@@ -1,0 +1,87 @@
+#include "system_folders.h"
+
+#include "runtime_error.h"
+#include "texts.h"
+#include "utf.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tamberly {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Absolute and clean, without a trailing separator except at the root.
+fs::path cleanPath(const fs::path& folder)
+{
+    std::error_code error;
+    fs::path path = fs::absolute(folder, error).lexically_normal();
+    if (path.has_relative_path() && !path.has_filename())
+        path = path.parent_path();
+    return path;
+}
+
+// Folder names sort as people read them: letters of either case together.
+std::u16string sortKey(std::u16string name)
+{
+    for (char16_t& c : name) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'А' && c <= u'Я'))
+            c = static_cast<char16_t>(c + 32);
+        else if (c == u'Ё')
+            c = u'ё';
+    }
+    return name;
+}
+
+FolderEntry entryFor(const fs::path& path)
+{
+    const bool root = !path.has_relative_path();
+    return {fromUtf8(root ? path.string() : path.filename().string()), fromUtf8(path.string())};
+}
+
+} // namespace
+
+FolderListing SystemFolderLister::list(std::u16string_view folder)
+{
+    const fs::path path = cleanPath(fs::path(toUtf8(folder)));
+    std::error_code error;
+    // Listing a folder's subfolders needs its search permission too.
+    if (!fs::is_directory(path, error) || access(path.c_str(), R_OK | X_OK) != 0)
+        throw RuntimeError(std::u16string(texts::FolderUnavailable) + fromUtf8(path.string()));
+
+    FolderListing listing;
+    listing.path = fromUtf8(path.string());
+    for (fs::path step = path;; step = step.parent_path()) {
+        listing.chain.insert(listing.chain.begin(), entryFor(step));
+        if (!step.has_relative_path())
+            break;
+    }
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        // Hidden folders stay hidden, as in every Linux file dialog.
+        if (name.starts_with('.') || !it->is_directory(typeError))
+            continue;
+        listing.children.push_back(entryFor(it->path()));
+    }
+    std::sort(listing.children.begin(), listing.children.end(),
+              [](const FolderEntry& a, const FolderEntry& b) {
+                  const std::u16string ka = sortKey(a.name);
+                  const std::u16string kb = sortKey(b.name);
+                  return ka != kb ? ka < kb : a.name < b.name;
+              });
+    return listing;
+}
+
+std::u16string SystemFolderLister::workingFolder()
+{
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    return error ? std::u16string(u"/") : fromUtf8(cleanPath(current).string());
+}
+
+} // namespace tamberly

@@ -1,9 +1,9 @@
 # Shared by ./run and ./test: install what is missing, configure and build into build/.
 
-tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-liberation2)
+tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-liberation2 doctest-dev)
 # What the end-to-end, printing and packaging tests use besides.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
-    desktop-file-utils appstream dpkg-dev file)
+    desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev)
 
 # Installs the Debian packages given that are not installed yet; nothing when all are present.
 ensure_packages() {
@@ -25,9 +25,25 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+werror_setting() {
+    if [ -n "${CI:-}" ]; then echo ON; else echo OFF; fi
+}
+
 build_tamberly() {
-    local werror=OFF
-    [ -n "${CI:-}" ] && werror=ON
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_WERROR="$werror"
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_WERROR="$(werror_setting)"
     cmake --build build
+}
+
+# The unit tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer.
+build_sanitized() {
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAMBERLY_SANITIZE=ON \
+        -DTAMBERLY_WERROR="$(werror_setting)"
+    cmake --build build-asan
+}
+
+# The core's fuzz targets, built with clang's libFuzzer.
+build_fuzzers() {
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_FUZZ=ON \
+        -DTAMBERLY_WERROR="$(werror_setting)"
+    cmake --build build-fuzz
 }

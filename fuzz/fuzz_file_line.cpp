@@ -1,0 +1,35 @@
+// The password file's line for any purpose and password: either refused, or exactly the purpose,
+// one colon, the password and CR LF, one byte per character.
+#include "fuzz_input.h"
+#include "password_file.h"
+#include "runtime_error.h"
+#include "system_encoder.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const std::u16string text = tamberly::fuzzing::utf16(data + 1, size - 1);
+    const std::size_t split = text.empty() ? 0 : data[0] % (text.size() + 1);
+    const std::u16string purpose = text.substr(0, split);
+    const std::u16string password = text.substr(split);
+    tamberly::SystemEncoder encoder;
+    std::string line;
+    try {
+        line = tamberly::passwordFileContent(encoder, purpose, password);
+    } catch (const tamberly::RuntimeError&) {
+        if (encoder.encode(purpose + password))
+            std::abort(); // refused although every character has its byte
+        return 0;
+    }
+    const std::optional<std::string> purposeBytes = encoder.encode(purpose);
+    const std::optional<std::string> passwordBytes = encoder.encode(password);
+    if (!purposeBytes || !passwordBytes || line != *purposeBytes + ":" + *passwordBytes + "\r\n") {
+        std::fprintf(stderr, "the line is not purpose, colon, password, CR LF\n");
+        std::abort();
+    }
+    return 0;
+}

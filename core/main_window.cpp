@@ -39,9 +39,11 @@ void MainWindowPresenter::generate()
             showRejection();
             return;
         }
-        m_state.heldPassword = m_view.euphonyValue() == Checked
+        std::u16string fresh = m_view.euphonyValue() == Checked
                                    ? euphoniousPassword(decision.length, m_services.random)
                                    : mixedPassword(decision.length, m_services.random);
+        m_state.heldPassword = fresh;
+        wipeText(fresh);
         m_view.setPasswordText(m_state.heldPassword);
     });
 }
@@ -92,7 +94,10 @@ void MainWindowPresenter::quit()
 void MainWindowPresenter::save()
 {
     guarded(m_services.messages, [this] {
-        if (m_view.passwordText().empty()) {
+        std::u16string shown = m_view.passwordText();
+        const bool empty = shown.empty();
+        wipeText(shown);
+        if (empty) {
             m_services.messages.show(texts::EmptySave, MessageStyle::Question);
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "encoder.h"
 #include "runtime_error.h"
+#include "secret_text.h"
 #include "texts.h"
 
 namespace tamberly {
@@ -14,6 +15,7 @@ std::string passwordFileContent(Windows1251Encoder& encoder, std::u16string_view
     line += password;
     line += u"\r\n";
     std::optional<std::string> bytes = encoder.encode(line);
+    wipeText(line);
     if (!bytes)
         throw RuntimeError(texts::NotEncodable);
     return std::move(*bytes);

@@ -1,6 +1,7 @@
 #include "password_generator.h"
 
 #include "random_source.h"
+#include "secret_text.h"
 
 #include <array>
 
@@ -27,6 +28,8 @@ std::u16string euphoniousPassword(std::uint8_t length, RandomSource& random)
         *out++ = poolPick(ConsonantPool, *draw++);
     }
     held.resize(length);
+    // The draws would give the password away as well as its characters.
+    wipeMemory(draws.data(), sizeof draws);
     return held;
 }
 
@@ -38,6 +41,7 @@ std::u16string mixedPassword(std::uint8_t length, RandomSource& random)
     std::u16string held(length, u'\0');
     for (int pass = 1; pass <= length; ++pass)
         held[std::size_t(length - pass)] = poolPick(MixedAlphabet, draws[std::size_t(pass - 1)]);
+    wipeMemory(draws.data(), sizeof draws);
     return held;
 }
 

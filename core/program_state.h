@@ -1,7 +1,8 @@
 #pragma once
 
+#include "secret_text.h"
+
 #include <cstdint>
-#include <string>
 
 namespace tamberly {
 
@@ -9,7 +10,7 @@ namespace tamberly {
 struct ProgramState
 {
     // Equals the shown password after a generation; emptied by Clear, printed by Print.
-    std::u16string heldPassword;
+    SecretText heldPassword;
     // Redrawn by every tick, 0 to 253; Generate uses it plus 1 when random length is on.
     std::uint8_t randomLength = 0;
 };

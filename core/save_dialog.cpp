@@ -4,6 +4,7 @@
 #include "guarded.h"
 #include "password_file.h"
 #include "save_target.h"
+#include "secret_text.h"
 #include "texts.h"
 
 namespace tamberly {
@@ -109,7 +110,10 @@ void SaveDialogPresenter::ok()
         const std::u16string target = targetPath(m_folderPath, name, extension);
         const std::u16string purpose = m_view->purposeText();
         checkPurpose(purpose);
-        const std::string content = passwordFileContent(m_services.encoder, purpose, m_password());
+        std::u16string password = m_password();
+        const ScopedWipe wipePassword(password);
+        std::string content = passwordFileContent(m_services.encoder, purpose, password);
+        const ScopedWipe wipeContent(content);
         try {
             m_services.files.replaceFile(
                 std::filesystem::path(target),

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (number > 254 || number < 0)
         right = decision.kind == tamberly::LengthDecision::Kind::Reject;
     else if (check == tamberly::Checked)
-        right = decision.kind == tamberly::LengthDecision::Kind::Accept && decision.length == randomLength + 1;
+        right =
+            decision.kind == tamberly::LengthDecision::Kind::Accept && decision.length == randomLength + 1;
     else
         right = decision.kind == tamberly::LengthDecision::Kind::Accept &&
                 decision.length == static_cast<int>(std::nearbyint(number)) && decision.length <= 254;

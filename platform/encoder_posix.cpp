@@ -1,5 +1,6 @@
 #include "system_encoder.h"
 
+#include "secret_text.h"
 #include "utf.h"
 
 #include <iconv.h>
@@ -15,6 +16,7 @@ std::optional<std::string> SystemEncoder::encode(std::u16string_view text)
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
     std::string input = toUtf8(text);
+    const ScopedWipe wipeInput(input);
     std::string output(input.size(), '\0');
     char* in = input.data();
     std::size_t inLeft = input.size();
@@ -22,8 +24,10 @@ std::optional<std::string> SystemEncoder::encode(std::u16string_view text)
     std::size_t outLeft = output.size();
     const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
     iconv_close(converter);
-    if (result != 0 || inLeft != 0)
+    if (result != 0 || inLeft != 0) {
+        wipeBytes(output);
         return std::nullopt;
+    }
     output.resize(output.size() - outLeft);
     return output;
 }

@@ -3,6 +3,7 @@
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "main_window.h"
+#include "process_hardening.h"
 #include "qt_message_boxes.h"
 #include "qt_printer.h"
 #include "qt_program_end.h"
@@ -20,6 +21,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before any password exists.
+    tamberly::hardenProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamberly"));
     QApplication::setApplicationVersion(QStringLiteral(TAMBERLY_VERSION));

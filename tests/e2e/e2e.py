@@ -237,6 +237,18 @@ def scenario_caption(s, _):
     check((width, height) == (438, 223), f"client area is {width}x{height}")
 
 
+def scenario_hardened(s, _):
+    # No core file may hold a password; and where the test is not root, the process's /proc files
+    # belong to root, the sign that it is not dumpable (root itself reads them either way).
+    with open(f"/proc/{s.program.pid}/limits") as limits:
+        core = next(line for line in limits if line.startswith("Max core file size"))
+    check(core.split()[4:6] == ["0", "0"], f"core file limit is {core.strip()!r}")
+    if os.geteuid() != 0:
+        owner = os.stat(f"/proc/{s.program.pid}/mem").st_uid
+        check(owner == 0, f"/proc/PID/mem belongs to uid {owner}: the process is dumpable")
+    s.quit_with_escape()
+
+
 def scenario_escape(s, _):
     s.quit_with_escape()
 

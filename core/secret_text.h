@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tamberly {
+
+// Overwrites the bytes with zeros in a way the compiler may not drop. Each system provides its own
+// (platform/memory_wipe_*.cpp).
+void wipeMemory(void* data, std::size_t size) noexcept;
+
+inline void wipeText(std::u16string& text) noexcept
+{
+    // The whole buffer, so that characters past a shortened end go too.
+    wipeMemory(text.data(), text.capacity() * sizeof(char16_t));
+    text.clear();
+}
+
+inline void wipeBytes(std::string& bytes) noexcept
+{
+    wipeMemory(bytes.data(), bytes.capacity());
+    bytes.clear();
+}
+
+// Wipes a text or its bytes when the scope ends, however it ends.
+class ScopedWipe
+{
+public:
+    explicit ScopedWipe(std::u16string& text) noexcept : m_text(&text) {}
+    explicit ScopedWipe(std::string& bytes) noexcept : m_bytes(&bytes) {}
+    ~ScopedWipe()
+    {
+        if (m_text)
+            wipeText(*m_text);
+        if (m_bytes)
+            wipeBytes(*m_bytes);
+    }
+    ScopedWipe(const ScopedWipe&) = delete;
+    ScopedWipe& operator=(const ScopedWipe&) = delete;
+
+private:
+    std::u16string* m_text = nullptr;
+    std::string* m_bytes = nullptr;
+};
+
+// A text that holds a password: wiped when it is replaced, cleared or destroyed. Its buffer is made
+// once, large enough for every password, so that no assignment leaves an unwiped copy behind.
+class SecretText
+{
+public:
+    static constexpr std::size_t Capacity = 256;
+
+    SecretText() { m_text.reserve(Capacity); }
+    ~SecretText() { wipeText(m_text); }
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+
+    SecretText& operator=(std::u16string_view text)
+    {
+        wipeText(m_text);
+        m_text.assign(text);
+        return *this;
+    }
+    void clear() noexcept { wipeText(m_text); }
+
+    const std::u16string& text() const noexcept { return m_text; }
+    operator std::u16string_view() const noexcept { return m_text; }
+    bool empty() const noexcept { return m_text.empty(); }
+    // The whole buffer, for a check that it holds nothing after a wipe.
+    std::u16string_view buffer() const noexcept { return {m_text.data(), m_text.capacity()}; }
+
+private:
+    std::u16string m_text;
+};
+
+} // namespace tamberly

@@ -1,0 +1,12 @@
+#include "secret_text.h"
+
+#include <sodium.h>
+
+namespace tamberly {
+
+void wipeMemory(void* data, std::size_t size) noexcept
+{
+    sodium_memzero(data, size);
+}
+
+} // namespace tamberly

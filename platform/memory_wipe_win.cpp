@@ -1,0 +1,12 @@
+#include "secret_text.h"
+
+#include <windows.h>
+
+namespace tamberly {
+
+void wipeMemory(void* data, std::size_t size) noexcept
+{
+    SecureZeroMemory(data, size);
+}
+
+} // namespace tamberly

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tamberly {
@@ -19,6 +20,9 @@ struct FolderListing
     std::vector<FolderEntry> chain;
     std::vector<FolderEntry> children;
 };
+
+// Folder names sort as people read them: Latin and Cyrillic letters of either case together.
+std::u16string folderSortKey(std::u16string_view name);
 
 class FolderLister
 {

@@ -25,18 +25,6 @@ fs::path cleanPath(const fs::path& folder)
     return path;
 }
 
-// Folder names sort as people read them: letters of either case together.
-std::u16string sortKey(std::u16string name)
-{
-    for (char16_t& c : name) {
-        if ((c >= u'A' && c <= u'Z') || (c >= u'А' && c <= u'Я'))
-            c = static_cast<char16_t>(c + 32);
-        else if (c == u'Ё')
-            c = u'ё';
-    }
-    return name;
-}
-
 FolderEntry entryFor(const fs::path& path)
 {
     const bool root = !path.has_relative_path();
@@ -70,8 +58,8 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
     }
     std::sort(listing.children.begin(), listing.children.end(),
               [](const FolderEntry& a, const FolderEntry& b) {
-                  const std::u16string ka = sortKey(a.name);
-                  const std::u16string kb = sortKey(b.name);
+                  const std::u16string ka = folderSortKey(a.name);
+                  const std::u16string kb = folderSortKey(b.name);
                   return ka != kb ? ka < kb : a.name < b.name;
               });
     return listing;

@@ -1,24 +1,24 @@
-#include "user_name.h"
+#include "system_user_name.h"
 
 #include <windows.h>
 #include <winnetwk.h>
 
+#include <string>
+
 namespace tamberly {
 
-QString lookupUserName()
+std::u16string SystemUserName::currentUserName()
 {
-    constexpr int BufferLength = 255;
-    const QString blanks(BufferLength, QLatin1Char(' '));
-    QByteArray ansi = blanks.toLocal8Bit(); // 255 bytes; QByteArray keeps a NUL after them
+    // The wide form of the lookup, so that a name outside the ANSI code page survives. A buffer of
+    // 255 blanks: a call that writes no name leaves them, and without a NUL there is no name.
+    constexpr DWORD BufferLength = 255;
+    std::wstring buffer(BufferLength, L' ');
     DWORD length = BufferLength;
-    // The status is not checked: a failed call leaves the blanks, and no NUL means no name.
-    WNetGetUserA(nullptr, ansi.data(), &length);
-    QString nameBuffer = QString::fromLocal8Bit(QByteArrayView(ansi.constData(), ansi.size()));
-    nameBuffer = nameBuffer.leftJustified(BufferLength, QLatin1Char(' '), true);
-    const qsizetype nul = nameBuffer.indexOf(QChar(0));
-    if (nul < 0)
+    WNetGetUserW(nullptr, buffer.data(), &length);
+    const std::size_t nul = buffer.find(L'\0');
+    if (nul == std::wstring::npos)
         return {};
-    return nameBuffer.left(nul);
+    return {buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(nul)};
 }
 
 } // namespace tamberly

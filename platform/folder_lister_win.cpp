@@ -1,0 +1,78 @@
+#include "system_folders.h"
+
+#include "runtime_error.h"
+#include "texts.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tamberly {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u16string fromPath(const fs::path& path)
+{
+    const std::wstring wide = path.wstring();
+    return {wide.begin(), wide.end()};
+}
+
+fs::path toPath(std::u16string_view text)
+{
+    return fs::path(std::wstring(text.begin(), text.end()));
+}
+
+// Absolute and clean, without a trailing separator except at a drive's root.
+fs::path cleanPath(const fs::path& folder)
+{
+    std::error_code error;
+    fs::path path = fs::absolute(folder, error).lexically_normal().make_preferred();
+    if (path.has_relative_path() && !path.has_filename())
+        path = path.parent_path();
+    return path;
+}
+
+FolderEntry entryFor(const fs::path& path)
+{
+    const bool root = !path.has_relative_path();
+    return {fromPath(root ? path : path.filename()), fromPath(path)};
+}
+
+} // namespace
+
+FolderListing SystemFolderLister::list(std::u16string_view folder)
+{
+    const fs::path path = cleanPath(toPath(folder));
+    std::error_code error;
+    fs::directory_iterator it(path, error);
+    if (error || !fs::is_directory(path, error))
+        throw RuntimeError(std::u16string(texts::FolderUnavailable) + fromPath(path));
+
+    FolderListing listing;
+    listing.path = fromPath(path);
+    for (fs::path step = path;; step = step.parent_path()) {
+        listing.chain.insert(listing.chain.begin(), entryFor(step));
+        if (!step.has_relative_path())
+            break;
+    }
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError))
+            listing.children.push_back(entryFor(it->path()));
+    }
+    std::sort(listing.children.begin(), listing.children.end(),
+              [](const FolderEntry& a, const FolderEntry& b) {
+                  return folderSortKey(a.name) < folderSortKey(b.name);
+              });
+    return listing;
+}
+
+std::u16string SystemFolderLister::workingFolder()
+{
+    std::error_code error;
+    const fs::path current = fs::current_path(error);
+    return error ? std::u16string(u"c:\\") : fromPath(cleanPath(current));
+}
+
+} // namespace tamberly

@@ -24,13 +24,13 @@ int main(int argc, char* argv[])
     std::string out;
     out.reserve(1 << 17);
     for (long i = 0; i < count; ++i) {
-        const QString password = euphonious ? tamberly::euphoniousPassword(length, random)
+        const std::u16string password = euphonious ? tamberly::euphoniousPassword(length, random)
                                             : tamberly::mixedPassword(length, random);
         const std::size_t at = out.size();
         out.resize(at + std::size_t(password.size()) + 1);
         char* line = out.data() + at;
-        for (QChar c : password)
-            *line++ = static_cast<char>(c.unicode());
+        for (const char16_t c : password)
+            *line++ = static_cast<char>(c);
         *line = '\n';
         if (out.size() > (1 << 16)) {
             std::fwrite(out.data(), 1, out.size(), stdout);

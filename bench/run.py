@@ -160,7 +160,7 @@ def peers(build):
 
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-bench")
-    program = os.path.join(build, "app", "tamberly")
+    program = os.path.join(build, "frontends", "qt", "tamberly")
     print(f"{'figure':<34} {'ours':>12} {'':<6} {'baseline':>12} {'':<6} {'ratio':>7}  {'goal':<12} met")
     generation(build)
     peers(build)

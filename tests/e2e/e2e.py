@@ -384,6 +384,9 @@ def scenario_no_printer(s, _):
 # Screenshots -------------------------------------------------------------------------------------
 
 TEAL = (0, 128, 128)
+# Points in twips between the controls, where only the window's background shows.
+MAIN_BACKGROUND = [(4800, 2700), (100, 1450), (5100, 3250), (6450, 3250), (4000, 3250)]
+SAVE_BACKGROUND = [(2400, 1000), (5200, 2900), (60, 2900)]
 
 
 def grab(s, window, path):
@@ -420,15 +423,14 @@ def scenario_screenshots(s, context):
     main_png = os.path.join(out, "main-window.png")
     width, height, pixel = grab(s, s.main, main_png)
     check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
-    check_layout("main window", (width, height), pixel, MAIN,
-                 [(4800, 2700), (100, 1450), (5100, 3250), (6450, 3250), (4000, 3250)])
+    check_layout("main window", (width, height), pixel, MAIN, MAIN_BACKGROUND)
 
     s.click(s.main, MAIN["cmdSave"])
     dialog = s.window(f"^{SAVE_TITLE}$")
     save_png = os.path.join(out, "save-dialog.png")
     width, height, pixel = grab(s, dialog, save_png)
     check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
-    check_layout("save dialog", (width, height), pixel, SAVE, [(2400, 1000), (5200, 2900), (60, 2900)])
+    check_layout("save dialog", (width, height), pixel, SAVE, SAVE_BACKGROUND)
     print(f"screenshots: {main_png} {save_png}")
 
 

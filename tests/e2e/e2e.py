@@ -174,7 +174,10 @@ class Session:
 
     def click(self, window, twips):
         x, y = self.centre(window, twips)
-        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        # No --sync: it waits for a pointer motion, which never comes when the pointer already
+        # stands there (a second click on the same control). The server handles the move before the
+        # click either way.
+        self.xdotool("mousemove", str(x), str(y), "click", "1")
 
     def key(self, window, *keys):
         self.xdotool("windowfocus", "--sync", window, "key", "--clearmodifiers", *keys)

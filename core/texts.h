@@ -53,6 +53,7 @@ inline constexpr std::u16string_view Saved = u"Ваш пароль сохран�
 
 // Failures the program reports of its own.
 inline constexpr std::u16string_view InternalError = u"Внутренняя ошибка программы: ";
+inline constexpr std::u16string_view UnknownError = u"неизвестная ошибка.";
 inline constexpr std::u16string_view FolderUnavailable = u"Папка недоступна: ";
 inline constexpr std::u16string_view PrinterMissing = u"Не удалось напечатать пароль: принтер не найден.";
 inline constexpr std::u16string_view PrinterUnavailable =

@@ -3,9 +3,11 @@
 #include "failure_reasons.h"
 #include "guarded.h"
 #include "password_file.h"
+#include "path_style.h"
 #include "save_target.h"
 #include "secret_text.h"
 #include "texts.h"
+#include "windows_file_names.h"
 
 namespace tamberly {
 
@@ -108,6 +110,9 @@ void SaveDialogPresenter::ok()
             m_view->isChosen(FileOption::Other))
             extension = u"";
         const std::u16string target = targetPath(m_folderPath, name, extension);
+        // Names a Windows folder cannot hold are refused before anything is written.
+        if constexpr (NativePathStyle == PathStyle::Windows)
+            checkWindowsFileName(target, name + std::u16string(extension));
         const std::u16string purpose = m_view->purposeText();
         checkPurpose(purpose);
         std::u16string password = m_password();

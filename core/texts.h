@@ -53,6 +53,7 @@ inline constexpr std::u16string_view Saved = u"Ваш пароль сохран�
 
 // Failures the program reports of its own.
 inline constexpr std::u16string_view InternalError = u"Внутренняя ошибка программы: ";
+inline constexpr std::u16string_view UnknownError = u"неизвестная ошибка.";
 inline constexpr std::u16string_view FolderUnavailable = u"Папка недоступна: ";
 inline constexpr std::u16string_view PrinterMissing = u"Не удалось напечатать пароль: принтер не найден.";
 inline constexpr std::u16string_view PrinterUnavailable =
@@ -60,6 +61,12 @@ inline constexpr std::u16string_view PrinterUnavailable =
 inline constexpr std::u16string_view PrintUnfinished = u"Не удалось напечатать пароль: печать не завершена.";
 inline constexpr std::u16string_view RandomUnavailable = u"Не удалось запустить генератор случайных чисел.";
 inline constexpr std::u16string_view SaveFailedLead = u"Не удалось сохранить пароль в файле ";
+// Why Windows refuses a file name, after SaveFailedLead and the path.
+inline constexpr std::u16string_view WindowsForbiddenCharacter =
+    u"в имени файла есть знаки, которых Windows не допускает: < > : \" / \\ | ? * или управляющие.";
+inline constexpr std::u16string_view WindowsTrailingDot =
+    u"имя файла не может оканчиваться точкой или пробелом.";
+inline constexpr std::u16string_view WindowsReservedName = u"это имя Windows оставляет за устройством.";
 inline constexpr std::u16string_view NotEncodable =
     u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть знаки, которых нет в кодировке "
     u"Windows-1251.";

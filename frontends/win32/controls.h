@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace tamberly {
+
+// The control styles both windows use.
+inline constexpr DWORD PushButtonStyle = WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE | BS_CENTER | BS_VCENTER;
+inline constexpr DWORD CheckBoxStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
+// Option buttons take no tab stop of their own: the checked one gets it, so Tab enters a group at
+// the chosen option.
+inline constexpr DWORD OptionStyle = BS_AUTORADIOBUTTON | BS_MULTILINE;
+inline constexpr DWORD TextBoxStyle = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+
+// A check box's value as the rules read it: 0 unchecked, 1 checked, 2 grayed.
+int checkValue(HWND box);
+
+// Shows or hides a control; the focus leaves a control that hides.
+void setVisible(HWND control, bool visible);
+
+// Tool tips for the controls of one window.
+HWND makeToolTips(HWND window);
+void addToolTip(HWND toolTips, HWND control, std::u16string_view text);
+
+// A multi-line edit asks for every key, so in a window Tab, Enter and Esc would stop in it; this one
+// leaves them to the dialog manager like a one-line edit does.
+void leaveDialogKeys(HWND edit);
+
+// The edit breaks lines at any character instead of after "-" and "+", so a password without blanks
+// fills every line.
+void breakLinesAnywhere(HWND edit);
+
+} // namespace tamberly

@@ -1,0 +1,292 @@
+#include "frm_gen.h"
+
+#include "controls.h"
+#include "length_rules.h"
+#include "password_generator.h"
+#include "secret_text.h"
+#include "texts.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace tamberly {
+
+namespace {
+
+constexpr UINT_PTR TickTimer = 1;
+// The system raises it to its own floor, 10 ms.
+constexpr UINT TickInterval = 1;
+
+constexpr int id(FrmGenControl control)
+{
+    return static_cast<int>(control);
+}
+
+// The widest password of each style at the longest length, in the box's font: at every place the
+// widest character that the place allows.
+std::array<std::wstring, 2> widestPasswords(HDC dc)
+{
+    const auto widest = [dc](std::u16string_view pool, bool upper) {
+        wchar_t best = 0;
+        int bestWidth = -1;
+        for (const char16_t c : pool) {
+            const wchar_t shown = static_cast<wchar_t>(upper ? upperCase(c) : c);
+            SIZE size{};
+            GetTextExtentPoint32W(dc, &shown, 1, &size);
+            if (size.cx > bestWidth) {
+                best = shown;
+                bestWidth = size.cx;
+            }
+        }
+        return best;
+    };
+    std::wstring euphonious(MaxPasswordLength, widest(ConsonantPool, false));
+    euphonious[0] = widest(ConsonantPool, true);
+    const wchar_t vowel = widest(VowelPool, false);
+    for (std::size_t i = 1; i < euphonious.size(); i += 2)
+        euphonious[i] = vowel;
+    return {std::wstring(MaxPasswordLength, widest(MixedAlphabet, false)), euphonious};
+}
+
+// Whether the box shows each text whole: the edit draws whole lines only, so every line must stand
+// inside its text rectangle.
+bool showsWhole(HWND box, HFONT font, const std::array<std::wstring, 2>& texts)
+{
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    const HDC dc = GetDC(box);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    RECT rect{};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
+    const LONG lines = metrics.tmHeight > 0 ? (rect.bottom - rect.top) / metrics.tmHeight : 0;
+    const bool whole = std::all_of(texts.begin(), texts.end(), [&](const std::wstring& text) {
+        SetWindowTextW(box, text.c_str());
+        return SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= lines;
+    });
+    SetWindowTextW(box, L"");
+    return whole;
+}
+
+} // namespace
+
+FrmGen::FrmGen()
+{
+    create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, texts::StartCaption, 6570, 3345);
+    buildControls();
+    fitPasswordBox();
+}
+
+FrmGen::~FrmGen()
+{
+    if (handle())
+        KillTimer(handle(), TickTimer);
+    if (m_passwordFont)
+        DeleteObject(m_passwordFont);
+}
+
+void FrmGen::buildControls()
+{
+    // Made in tab order, which the dialog manager follows.
+    addControl(WC_BUTTONW, texts::GenerateCaption, PushButtonStyle | BS_DEFPUSHBUTTON,
+               id(FrmGenControl::CmdGen), {5160, 120, 1335, 495});
+    addControl(WC_BUTTONW, texts::QuitCaption, PushButtonStyle, id(FrmGenControl::CmdQuit),
+               {5520, 2520, 855, 375});
+    const HWND length = addControl(WC_EDITW, texts::InitialLength, TextBoxStyle, id(FrmGenControl::TxtDlin),
+                                   {1560, 1560, 495, 285}, WS_EX_CLIENTEDGE);
+    addLabel(texts::LengthLabel, id(FrmGenControl::LblLong), {360, 1560, 1215, 255});
+    const HWND password = addControl(WC_EDITW, u"", WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_READONLY,
+                                     id(FrmGenControl::TxtPass), {240, 120, 4815, 1215}, WS_EX_CLIENTEDGE);
+    addControl(WC_BUTTONW, texts::RandomLengthCaption, CheckBoxStyle, id(FrmGenControl::ChkRandomDlina),
+               {120, 1920, 4575, 195});
+    addLabel(texts::MaximumLabel, id(FrmGenControl::LblMax), {2160, 1560, 2055, 255});
+    addControl(WC_BUTTONW, texts::PrintCaption, PushButtonStyle, id(FrmGenControl::CmdPrint),
+               {5520, 2040, 855, 375});
+    const HWND euphony = addControl(WC_BUTTONW, texts::EuphonyCaption, CheckBoxStyle,
+                                    id(FrmGenControl::ChkBlag), {120, 2400, 3255, 195});
+    SendMessageW(euphony, BM_SETCHECK, BST_CHECKED, 0);
+    addControl(WC_BUTTONW, texts::ClearCaption, PushButtonStyle, id(FrmGenControl::LblClear),
+               {5520, 1560, 855, 375});
+    addControl(WC_BUTTONW, texts::SaveCaption, PushButtonStyle, id(FrmGenControl::CmdSave),
+               {5280, 840, 1095, 495});
+    addControl(WC_BUTTONW, texts::AboutCaption, PushButtonStyle, id(FrmGenControl::Komanda1),
+               {360, 2760, 2175, 375});
+
+    // No length limit: an edit takes 32767 characters unless told otherwise.
+    SendMessageW(length, EM_SETLIMITTEXT, 0, 0);
+    leaveDialogKeys(password);
+    breakLinesAnywhere(password);
+    m_toolTips = makeToolTips(handle());
+    addToolTip(m_toolTips, length, texts::LengthToolTip);
+    addToolTip(m_toolTips, password, texts::PasswordToolTip);
+}
+
+void FrmGen::fitPasswordBox()
+{
+    // The largest size of the window's font that shows the widest passwords whole; decided once per
+    // resolution, so every password shows in the same size.
+    const HWND box = control(FrmGenControl::TxtPass);
+    LOGFONTW logFont{};
+    GetObjectW(font(), sizeof logFont, &logFont);
+    const HDC dc = GetDC(box);
+    for (LONG height = std::abs(logFont.lfHeight); height > 0; --height) {
+        logFont.lfHeight = -height;
+        const HFONT candidate = CreateFontIndirectW(&logFont);
+        const HGDIOBJ old = SelectObject(dc, candidate);
+        const std::array<std::wstring, 2> widest = widestPasswords(dc);
+        SelectObject(dc, old);
+        if (showsWhole(box, candidate, widest) || height == 1) {
+            if (m_passwordFont)
+                DeleteObject(m_passwordFont);
+            m_passwordFont = candidate;
+            break;
+        }
+        DeleteObject(candidate);
+    }
+    ReleaseDC(box, dc);
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(m_passwordFont), TRUE);
+}
+
+const POINT* FrmGen::clientOrigin() const
+{
+    static constexpr POINT origin{4350, 3600};
+    return &origin;
+}
+
+HWND FrmGen::control(FrmGenControl control) const
+{
+    return GetDlgItem(handle(), id(control));
+}
+
+void FrmGen::setEvents(MainWindowEvents& events)
+{
+    m_events = &events;
+    m_ticking = SetTimer(handle(), TickTimer, TickInterval, nullptr) != 0;
+}
+
+void FrmGen::show()
+{
+    ShowWindow(handle(), SW_SHOW);
+    SetForegroundWindow(handle());
+    SetFocus(control(FrmGenControl::CmdGen));
+}
+
+LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED)
+            command(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_TIMER:
+        if (wParam == TickTimer && m_events) {
+            try {
+                m_events->tick();
+            } catch (...) {
+                // A tick that fails once fails on every tick: it is told once and ticking stops.
+                KillTimer(handle(), TickTimer);
+                m_ticking = false;
+                throw;
+            }
+        }
+        return 0;
+    case WM_CLOSE:
+        // A close request from the window system ends the program, as Quit does.
+        if (m_events)
+            m_events->quit();
+        return 0;
+    case WM_DPICHANGED: {
+        const LRESULT result = defaultProcedure(message, wParam, lParam);
+        fitPasswordBox();
+        return result;
+    }
+    default:
+        return defaultProcedure(message, wParam, lParam);
+    }
+}
+
+void FrmGen::command(int commandId, HWND from)
+{
+    if (!m_events)
+        return;
+    // Enter reaches the window as Generate's; a command button with the focus takes it instead.
+    if (commandId == id(FrmGenControl::CmdGen)) {
+        const HWND focus = GetFocus();
+        const int focused = focus && GetParent(focus) == handle() ? GetDlgCtrlID(focus) : 0;
+        if (focus != from && focused != commandId &&
+            (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
+            commandId = focused;
+    }
+    switch (static_cast<FrmGenControl>(commandId)) {
+    case FrmGenControl::CmdGen:
+        m_events->generate();
+        break;
+    case FrmGenControl::CmdQuit:
+        m_events->quit();
+        break;
+    case FrmGenControl::CmdPrint:
+        m_events->print();
+        break;
+    case FrmGenControl::LblClear:
+        m_events->clear();
+        break;
+    case FrmGenControl::CmdSave:
+        m_events->save();
+        break;
+    case FrmGenControl::Komanda1:
+        m_events->about();
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmGen::setCaption(std::u16string_view caption)
+{
+    SetWindowTextW(handle(), wide(caption).c_str());
+}
+
+std::u16string FrmGen::lengthText() const
+{
+    return windowText(control(FrmGenControl::TxtDlin));
+}
+
+int FrmGen::randomLengthValue() const
+{
+    return checkValue(control(FrmGenControl::ChkRandomDlina));
+}
+
+int FrmGen::euphonyValue() const
+{
+    return checkValue(control(FrmGenControl::ChkBlag));
+}
+
+std::u16string FrmGen::passwordText() const
+{
+    return windowText(control(FrmGenControl::TxtPass));
+}
+
+void FrmGen::setPasswordText(std::u16string_view text)
+{
+    std::wstring shown = wide(text);
+    SetWindowTextW(control(FrmGenControl::TxtPass), shown.c_str());
+    wipeMemory(shown.data(), shown.size() * sizeof(wchar_t));
+}
+
+void FrmGen::setLengthInputVisible(bool visible)
+{
+    // Every tick asks; only a change reaches the controls.
+    if (visible == m_lengthInputVisible)
+        return;
+    m_lengthInputVisible = visible;
+    setVisible(control(FrmGenControl::TxtDlin), visible);
+    setVisible(control(FrmGenControl::LblMax), visible);
+    setVisible(control(FrmGenControl::LblLong), visible);
+}
+
+} // namespace tamberly

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "main_window.h"
+#include "window.h"
+
+namespace tamberly {
+
+// The main window's controls. Enter reaches the window as IDOK and Esc as IDCANCEL, so those are
+// Generate's and Quit's.
+enum class FrmGenControl : int {
+    CmdGen = IDOK,
+    CmdQuit = IDCANCEL,
+    TxtDlin = 101,
+    LblLong,
+    TxtPass,
+    ChkRandomDlina,
+    LblMax,
+    CmdPrint,
+    ChkBlag,
+    LblClear,
+    CmdSave,
+    Komanda1,
+};
+
+// The main window: a caption without a system menu or a close button, a fixed border, its place on
+// the screen fixed. It reports the user's actions and ticks of its 1 ms timer, which the system
+// stretches to its 10 ms floor.
+class FrmGen final : public Window, public MainWindowView
+{
+public:
+    FrmGen();
+    ~FrmGen() override;
+
+    // Where the user's actions go; the timer starts ticking with it.
+    void setEvents(MainWindowEvents& events);
+    // Shows the window with the focus on Generate.
+    void show();
+    HWND control(FrmGenControl id) const;
+
+    void setCaption(std::u16string_view caption) override;
+    std::u16string lengthText() const override;
+    int randomLengthValue() const override;
+    int euphonyValue() const override;
+    std::u16string passwordText() const override;
+    void setPasswordText(std::u16string_view text) override;
+    void setLengthInputVisible(bool visible) override;
+
+protected:
+    const POINT* clientOrigin() const override;
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void buildControls();
+    void command(int id, HWND from);
+    void fitPasswordBox();
+
+    MainWindowEvents* m_events = nullptr;
+    HWND m_toolTips = nullptr;
+    HFONT m_passwordFont = nullptr;
+    bool m_lengthInputVisible = true;
+    bool m_ticking = false;
+};
+
+} // namespace tamberly

@@ -1,0 +1,203 @@
+#include "frm_save.h"
+
+#include "controls.h"
+#include "texts.h"
+
+#include <commctrl.h>
+
+namespace tamberly {
+
+namespace {
+
+constexpr int id(FrmSaveControl control)
+{
+    return static_cast<int>(control);
+}
+
+// The open drive list shows eight drives before it scrolls.
+constexpr int DriveListHeight = 8 * 255;
+
+} // namespace
+
+FrmSave::FrmSave(SaveDialogEvents& events) : m_events(events)
+{
+    create(L"TamberlyFrmSave", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
+           texts::SaveDialogCaption, 5280, 3570);
+    buildControls();
+    rememberFocus(control(FrmSaveControl::DirEd));
+}
+
+void FrmSave::buildControls()
+{
+    // Made in tab order; on screen the options stand .doc, .txt, other from the top. The options are
+    // one group, ended by the name box.
+    addControl(WC_LISTBOXW, u"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
+               id(FrmSaveControl::DirEd), {120, 120, 2175, 2115}, WS_EX_CLIENTEDGE);
+    addControl(WC_BUTTONW, texts::OtherFormat, OptionStyle | WS_GROUP, id(FrmSaveControl::StgOther),
+               {2520, 1680, 2655, 555});
+    addControl(WC_BUTTONW, texts::WordDocument, OptionStyle, id(FrmSaveControl::StgDoc),
+               {2520, 720, 2415, 255});
+    const HWND txt = addControl(WC_BUTTONW, texts::TextDocument, OptionStyle, id(FrmSaveControl::StgTxt),
+                                {2520, 1200, 2415, 375});
+    SendMessageW(txt, BM_SETCHECK, BST_CHECKED, 0);
+    const HWND name = addControl(WC_EDITW, texts::InitialName, TextBoxStyle | WS_GROUP,
+                                 id(FrmSaveControl::TxtName), {1080, 2400, 3975, 375}, WS_EX_CLIENTEDGE);
+    addLabel(texts::NameLabel, id(FrmSaveControl::LblName), {120, 2520, 855, 255});
+    addControl(WC_BUTTONW, texts::OkCaption, PushButtonStyle, id(FrmSaveControl::CmdOK),
+               {4200, 3120, 855, 375});
+    addControl(WC_BUTTONW, texts::CancelCaption, PushButtonStyle, id(FrmSaveControl::CmdCancel),
+               {3120, 3120, 975, 375});
+    const HWND purpose = addControl(WC_EDITW, texts::InitialPurpose, TextBoxStyle,
+                                    id(FrmSaveControl::TxtHave), {1080, 3000, 1815, 375}, WS_EX_CLIENTEDGE);
+    addLabel(texts::PurposeLabel, id(FrmSaveControl::LblHave), {120, 3000, 855, 495});
+    addDropDownList(id(FrmSaveControl::DskEd), {2640, 120, 2175, 315}, DriveListHeight);
+
+    // No length limit: an edit takes 32767 characters unless told otherwise.
+    SendMessageW(name, EM_SETLIMITTEXT, 0, 0);
+    SendMessageW(purpose, EM_SETLIMITTEXT, 0, 0);
+}
+
+HWND FrmSave::control(FrmSaveControl control) const
+{
+    return GetDlgItem(handle(), id(control));
+}
+
+LRESULT FrmSave::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        command(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_CLOSE:
+        // Not destroyed here: the dialog is discarded at the next Save, outside its own handler.
+        m_events.closeBox();
+        return 0;
+    default:
+        return defaultProcedure(message, wParam, lParam);
+    }
+}
+
+void FrmSave::command(int commandId, int code)
+{
+    switch (commandId) {
+    case IDOK:
+        // Enter: it opens the highlighted folder in the folder list and presses nothing.
+        if (GetFocus() == control(FrmSaveControl::DirEd))
+            openHighlightedFolder();
+        break;
+    case id(FrmSaveControl::DirEd):
+        if (code == LBN_DBLCLK)
+            openHighlightedFolder();
+        break;
+    case id(FrmSaveControl::DskEd):
+        // Only the user's pick: a selection made from code sends no notification.
+        if (code == CBN_SELCHANGE) {
+            const LRESULT index = SendMessageW(control(FrmSaveControl::DskEd), CB_GETCURSEL, 0, 0);
+            if (index != CB_ERR)
+                m_events.drivePicked(static_cast<std::size_t>(index));
+        }
+        break;
+    case id(FrmSaveControl::CmdOK):
+        if (code == BN_CLICKED)
+            m_events.ok();
+        break;
+    case id(FrmSaveControl::CmdCancel):
+        if (code == BN_CLICKED)
+            m_events.cancel();
+        break;
+    default:
+        break;
+    }
+}
+
+void FrmSave::openHighlightedFolder()
+{
+    const LRESULT index = SendMessageW(control(FrmSaveControl::DirEd), LB_GETCURSEL, 0, 0);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_folderPaths.size())
+        return;
+    const std::u16string folder = m_folderPaths[static_cast<std::size_t>(index)];
+    if (folder != m_folder)
+        m_events.folderOpened(folder);
+}
+
+void FrmSave::setDrives(const std::vector<std::u16string>& texts)
+{
+    const HWND list = control(FrmSaveControl::DskEd);
+    SendMessageW(list, CB_RESETCONTENT, 0, 0);
+    for (const std::u16string& text : texts)
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text).c_str()));
+}
+
+void FrmSave::setDriveIndex(std::size_t index)
+{
+    SendMessageW(control(FrmSaveControl::DskEd), CB_SETCURSEL, index, 0);
+}
+
+void FrmSave::showFolder(const FolderListing& listing)
+{
+    // The folders from the root down to the current one, each indented one step further, then the
+    // current folder's subfolders one step below it.
+    const HWND list = control(FrmSaveControl::DirEd);
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
+    m_folderPaths.clear();
+    std::size_t depth = 0;
+    const auto add = [&](const FolderEntry& entry, std::size_t indent) {
+        const std::wstring text = std::wstring(2 * indent, L' ') + wide(entry.name);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        m_folderPaths.push_back(entry.path);
+    };
+    for (const FolderEntry& step : listing.chain)
+        add(step, depth++);
+    const std::size_t current = m_folderPaths.empty() ? 0 : m_folderPaths.size() - 1;
+    for (const FolderEntry& child : listing.children)
+        add(child, depth);
+    m_folder = listing.path;
+    SendMessageW(list, LB_SETCURSEL, current, 0);
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+std::u16string FrmSave::nameText() const
+{
+    return windowText(control(FrmSaveControl::TxtName));
+}
+
+std::u16string FrmSave::purposeText() const
+{
+    return windowText(control(FrmSaveControl::TxtHave));
+}
+
+bool FrmSave::isChosen(FileOption option) const
+{
+    FrmSaveControl button = FrmSaveControl::StgTxt;
+    switch (option) {
+    case FileOption::Other:
+        button = FrmSaveControl::StgOther;
+        break;
+    case FileOption::Doc:
+        button = FrmSaveControl::StgDoc;
+        break;
+    case FileOption::Txt:
+        break;
+    }
+    return SendMessageW(control(button), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void FrmSave::show()
+{
+    ShowWindow(handle(), SW_SHOW);
+    SetForegroundWindow(handle());
+}
+
+void FrmSave::hide()
+{
+    ShowWindow(handle(), SW_HIDE);
+}
+
+std::unique_ptr<SaveDialogView> WinSaveDialogs::create(SaveDialogEvents& events)
+{
+    return std::make_unique<FrmSave>(events);
+}
+
+} // namespace tamberly

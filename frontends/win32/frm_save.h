@@ -1,0 +1,65 @@
+#pragma once
+
+#include "save_dialog.h"
+#include "window.h"
+
+#include <string>
+#include <vector>
+
+namespace tamberly {
+
+// The save dialog's controls. None is IDOK or IDCANCEL: Enter and Esc press no button here.
+enum class FrmSaveControl : int {
+    DirEd = 201,
+    StgOther,
+    StgDoc,
+    StgTxt,
+    TxtName,
+    LblName,
+    CmdOK,
+    CmdCancel,
+    TxtHave,
+    LblHave,
+    DskEd,
+};
+
+// The save dialog: modeless and without an owner, so the main window stays usable; a fixed border
+// and a close box only.
+class FrmSave final : public Window, public SaveDialogView
+{
+public:
+    explicit FrmSave(SaveDialogEvents& events);
+
+    HWND control(FrmSaveControl id) const;
+
+    void setDrives(const std::vector<std::u16string>& texts) override;
+    void setDriveIndex(std::size_t index) override;
+    void showFolder(const FolderListing& listing) override;
+    std::u16string nameText() const override;
+    std::u16string purposeText() const override;
+    bool isChosen(FileOption option) const override;
+    void show() override;
+    void hide() override;
+
+protected:
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void buildControls();
+    void command(int id, int code);
+    void openHighlightedFolder();
+
+    SaveDialogEvents& m_events;
+    std::u16string m_folder;
+    // The full path of each entry of the folder list, in its order.
+    std::vector<std::u16string> m_folderPaths;
+};
+
+// Makes each new save dialog as a window of its own.
+class WinSaveDialogs final : public SaveDialogFactory
+{
+public:
+    std::unique_ptr<SaveDialogView> create(SaveDialogEvents& events) override;
+};
+
+} // namespace tamberly

@@ -1,0 +1,65 @@
+#include "bcrypt_random_source.h"
+#include "file_writer_win.h"
+#include "frm_gen.h"
+#include "frm_save.h"
+#include "main_window.h"
+#include "process_hardening.h"
+#include "runtime_error.h"
+#include "system_drives.h"
+#include "system_encoder.h"
+#include "system_folders.h"
+#include "system_user_name.h"
+#include "texts.h"
+#include "utf.h"
+#include "win_message_boxes.h"
+#include "win_printer.h"
+#include "win_program_end.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <exception>
+#include <string>
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
+{
+    // Before any password exists.
+    tamberly::hardenProcess();
+    // A drive without a medium fails the call that reads it, which the save dialog reports in its own
+    // words, instead of the system asking to insert a disk.
+    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                        ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    tamberly::WinMessageBoxes messages;
+    try {
+        tamberly::BcryptRandomSource random;
+        tamberly::WinPrinter printer;
+        tamberly::SystemUserName userName;
+        tamberly::WinProgramEnd programEnd;
+        tamberly::SystemDriveCatalogue drives;
+        tamberly::SystemFolderLister folders;
+        tamberly::WinFileWriter files;
+        tamberly::SystemEncoder encoder;
+        const tamberly::Services services{messages, printer, userName, random, programEnd,
+                                          drives,   folders, files,    encoder};
+        tamberly::ProgramState state;
+        tamberly::WinSaveDialogs saveDialogs;
+
+        tamberly::FrmGen window;
+        tamberly::MainWindowPresenter presenter(window, services, state, saveDialogs);
+        presenter.load();
+        window.setEvents(presenter);
+        window.show();
+        return tamberly::Window::runMessageLoop();
+    } catch (const tamberly::RuntimeError& error) {
+        messages.show(error.message(), tamberly::MessageStyle::Critical);
+        return 1;
+    } catch (const std::exception& error) {
+        messages.show(std::u16string(tamberly::texts::InternalError) + tamberly::fromUtf8(error.what()),
+                      tamberly::MessageStyle::Critical);
+        return 1;
+    }
+}

@@ -1,0 +1,40 @@
+#include "win_message_boxes.h"
+
+#include "window.h"
+
+namespace tamberly {
+
+namespace {
+
+UINT iconFor(MessageStyle style)
+{
+    switch (style) {
+    case MessageStyle::Critical:
+        return MB_ICONERROR;
+    case MessageStyle::Question:
+        return MB_ICONQUESTION;
+    case MessageStyle::Information:
+        return MB_ICONINFORMATION;
+    case MessageStyle::Plain:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+void showMessageBox(std::u16string_view text, MessageStyle style, std::u16string_view title)
+{
+    const std::wstring shown = wide(text);
+    const std::wstring caption = wide(title.empty() ? ApplicationTitle : title);
+    // Task-modal without an owner: the system disables every window of this thread meanwhile.
+    MessageBoxW(nullptr, shown.c_str(), caption.c_str(),
+                MB_OK | MB_TASKMODAL | MB_SETFOREGROUND | iconFor(style));
+}
+
+void WinMessageBoxes::show(std::u16string_view text, MessageStyle style, std::u16string_view title)
+{
+    showMessageBox(text, style, title);
+}
+
+} // namespace tamberly

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "printer.h"
+
+namespace tamberly {
+
+// Prints through the system's default printer with GDI: one document with one line per call.
+class WinPrinter final : public Printer
+{
+public:
+    void printLine(std::u16string_view text) override;
+};
+
+} // namespace tamberly

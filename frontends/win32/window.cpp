@@ -1,0 +1,395 @@
+#include "window.h"
+
+#include "runtime_error.h"
+#include "texts.h"
+#include "utf.h"
+#include "win_message_boxes.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+namespace tamberly {
+
+namespace {
+
+constexpr UINT DefaultDpi = 96;
+constexpr int TwipsPerInch = 1440;
+
+// Calls newer than the oldest system the program starts on, looked up once.
+struct DpiCalls
+{
+    decltype(&GetDpiForWindow) forWindow = nullptr;
+    decltype(&GetDpiForSystem) forSystem = nullptr;
+    decltype(&AdjustWindowRectExForDpi) adjustRect = nullptr;
+
+    DpiCalls()
+    {
+        const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+        if (!user32)
+            return;
+        forWindow = reinterpret_cast<decltype(forWindow)>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
+        forSystem = reinterpret_cast<decltype(forSystem)>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")));
+        adjustRect = reinterpret_cast<decltype(adjustRect)>(
+            reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
+    }
+};
+
+const DpiCalls& dpiCalls()
+{
+    static const DpiCalls calls;
+    return calls;
+}
+
+UINT systemDpi()
+{
+    if (dpiCalls().forSystem)
+        return dpiCalls().forSystem();
+    const HDC screen = GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : DefaultDpi;
+}
+
+HBRUSH tealBrush()
+{
+    // Lives as long as the program.
+    static const HBRUSH brush = CreateSolidBrush(Teal);
+    return brush;
+}
+
+std::set<std::wstring>& registeredClasses()
+{
+    static std::set<std::wstring> classes;
+    return classes;
+}
+
+// The windows whose keys go through the dialog manager.
+std::vector<HWND>& dialogWindows()
+{
+    static std::vector<HWND> windows;
+    return windows;
+}
+
+void registerClass(const wchar_t* className, WNDPROC procedure)
+{
+    if (registeredClasses().contains(className))
+        return;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    // The program's icon is resource 1; a test program without it gets the system's.
+    windowClass.hIcon = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = tealBrush();
+    windowClass.lpszClassName = className;
+    if (!RegisterClassExW(&windowClass))
+        throw RuntimeError(std::u16string(texts::InternalError) + u"RegisterClassExW");
+    registeredClasses().insert(className);
+}
+
+bool isEdit(HWND control)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(control, name, static_cast<int>(std::size(name)));
+    return lstrcmpiW(name, WC_EDITW) == 0;
+}
+
+} // namespace
+
+int twipsToPixels(int twips, UINT dpi)
+{
+    return MulDiv(twips, static_cast<int>(dpi), TwipsPerInch);
+}
+
+RECT pixelRect(const TwipsRect& twips, UINT dpi)
+{
+    const int left = twipsToPixels(twips.left, dpi);
+    const int top = twipsToPixels(twips.top, dpi);
+    return {left, top, left + twipsToPixels(twips.width, dpi), top + twipsToPixels(twips.height, dpi)};
+}
+
+std::wstring wide(std::u16string_view text)
+{
+    static_assert(sizeof(wchar_t) == sizeof(char16_t));
+    return {text.begin(), text.end()};
+}
+
+std::u16string fromWide(std::wstring_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::u16string windowText(HWND window)
+{
+    // Read straight into the result: a password box's text leaves no other copy behind.
+    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
+    const int length =
+        GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
+
+void reportUnexpected() noexcept
+{
+    // A failure inside the report's own box, or on every timer tick, shows one box, not a pile.
+    static bool reporting = false;
+    if (reporting)
+        return;
+    reporting = true;
+    try {
+        try {
+            throw;
+        } catch (const RuntimeError& error) {
+            showMessageBox(error.message(), MessageStyle::Critical);
+        } catch (const std::exception& error) {
+            showMessageBox(std::u16string(texts::InternalError) + fromUtf8(error.what()),
+                           MessageStyle::Critical);
+        } catch (...) {
+            showMessageBox(std::u16string(texts::InternalError) + std::u16string(texts::UnknownError),
+                           MessageStyle::Critical);
+        }
+    } catch (...) {
+        // Nothing is left to tell the user with.
+    }
+    reporting = false;
+}
+
+Window::~Window()
+{
+    if (m_window)
+        DestroyWindow(m_window);
+    if (m_font)
+        DeleteObject(m_font);
+}
+
+UINT Window::dpi() const
+{
+    const UINT dpi = m_window && dpiCalls().forWindow ? dpiCalls().forWindow(m_window) : 0;
+    return dpi ? dpi : DefaultDpi;
+}
+
+void Window::create(const wchar_t* className, DWORD style, std::u16string_view caption, int clientWidth,
+                    int clientHeight)
+{
+    registerClass(className, &Window::procedure);
+    m_clientWidth = clientWidth;
+    m_clientHeight = clientHeight;
+    const std::wstring text = wide(caption);
+    if (!CreateWindowExW(0, className, text.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), this))
+        throw RuntimeError(std::u16string(texts::InternalError) + u"CreateWindowExW");
+    dialogWindows().push_back(m_window);
+    makeFont();
+    resizeWindow();
+}
+
+HWND Window::addControl(const wchar_t* className, std::u16string_view text, DWORD style, int id,
+                        const TwipsRect& place, DWORD exStyle)
+{
+    const std::wstring caption = wide(text);
+    const HWND control = CreateWindowExW(
+        exStyle, className, caption.c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, m_window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+    if (!control)
+        throw RuntimeError(std::u16string(texts::InternalError) + u"CreateWindowExW");
+    m_controls.push_back({control, place});
+    placeControl(m_controls.back(), dpi());
+    return control;
+}
+
+HWND Window::addLabel(std::u16string_view caption, int id, const TwipsRect& place)
+{
+    const HDC dc = GetDC(m_window);
+    const HGDIOBJ old = SelectObject(dc, m_font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(m_window, dc);
+    const bool twoLines = twipsToPixels(place.height, dpi()) >= 2 * metrics.tmHeight;
+    return addControl(WC_STATICW, caption, SS_NOPREFIX | (twoLines ? SS_LEFT : SS_LEFTNOWORDWRAP), id, place);
+}
+
+HWND Window::addDropDownList(int id, const TwipsRect& place, int listHeight)
+{
+    const HWND list = addControl(WC_COMBOBOXW, u"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, id, place);
+    m_controls.back().listHeight = listHeight;
+    placeControl(m_controls.back(), dpi());
+    return list;
+}
+
+void Window::placeControl(const Control& control, UINT windowDpi)
+{
+    SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(m_font), FALSE);
+    RECT rect = pixelRect(control.place, windowDpi);
+    rect.bottom += twipsToPixels(control.listHeight, windowDpi);
+    SetWindowPos(control.window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (control.listHeight > 0) {
+        // The closed list is as high as its font makes it; its item height sets it to its place's.
+        RECT shown{};
+        GetWindowRect(control.window, &shown);
+        const int excess = (shown.bottom - shown.top) - twipsToPixels(control.place.height, windowDpi);
+        const LRESULT itemHeight = SendMessageW(control.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+        if (excess != 0 && itemHeight > excess)
+            SendMessageW(control.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight - excess);
+    }
+    InvalidateRect(control.window, nullptr, TRUE);
+}
+
+void Window::makeFont()
+{
+    // The system's dialog font, at the size it has on this window's screen.
+    LOGFONTW logFont{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont);
+    logFont.lfHeight = MulDiv(logFont.lfHeight, static_cast<int>(dpi()), static_cast<int>(systemDpi()));
+    const HFONT font = CreateFontIndirectW(&logFont);
+    if (!font)
+        return;
+    if (m_font)
+        DeleteObject(m_font);
+    m_font = font;
+}
+
+void Window::resizeWindow()
+{
+    const UINT windowDpi = dpi();
+    RECT rect{0, 0, twipsToPixels(m_clientWidth, windowDpi), twipsToPixels(m_clientHeight, windowDpi)};
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(m_window, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(m_window, GWL_EXSTYLE));
+    if (dpiCalls().adjustRect)
+        dpiCalls().adjustRect(&rect, style, FALSE, exStyle, windowDpi);
+    else
+        AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    int left = 0;
+    int top = 0;
+    if (const POINT* origin = clientOrigin()) {
+        left = twipsToPixels(origin->x, windowDpi) + rect.left;
+        top = twipsToPixels(origin->y, windowDpi) + rect.top;
+    } else {
+        flags |= SWP_NOMOVE;
+    }
+    SetWindowPos(m_window, nullptr, left, top, rect.right - rect.left, rect.bottom - rect.top, flags);
+}
+
+void Window::applyLayout()
+{
+    const UINT windowDpi = dpi();
+    for (const Control& control : m_controls)
+        placeControl(control, windowDpi);
+}
+
+LRESULT Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return defaultProcedure(message, wParam, lParam);
+}
+
+LRESULT Window::defaultProcedure(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+LRESULT Window::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ACTIVATE:
+        // As a dialog box does: the focus comes back to the control that had it.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            const HWND focus = GetFocus();
+            if (focus && IsChild(m_window, focus))
+                m_lastFocus = focus;
+        } else if (m_lastFocus && IsWindow(m_lastFocus) && IsWindowVisible(m_lastFocus)) {
+            SetFocus(m_lastFocus);
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC: {
+        // Labels, check boxes and option buttons are teal; the read-only password box asks too, and
+        // stays in the system's colours like every text box.
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        if (isEdit(reinterpret_cast<HWND>(lParam))) {
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, Teal);
+        return reinterpret_cast<LRESULT>(tealBrush());
+    }
+    case WM_DPICHANGED: {
+        makeFont();
+        applyLayout();
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(m_window, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+        resizeWindow();
+        break;
+    }
+    case WM_NCDESTROY: {
+        auto& windows = dialogWindows();
+        windows.erase(std::remove(windows.begin(), windows.end(), m_window), windows.end());
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        const LRESULT result = defaultProcedure(message, wParam, lParam);
+        m_window = nullptr;
+        return result;
+    }
+    default:
+        break;
+    }
+    return handleMessage(message, wParam, lParam);
+}
+
+LRESULT CALLBACK Window::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    Window* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->m_window = window;
+    } else {
+        self = reinterpret_cast<Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (!self)
+        return DefWindowProcW(window, message, wParam, lParam);
+    try {
+        return self->dispatch(message, wParam, lParam);
+    } catch (...) {
+        reportUnexpected();
+        return 0;
+    }
+}
+
+bool Window::dialogMessage(MSG& message)
+{
+    for (const HWND window : dialogWindows()) {
+        if (message.hwnd == window || IsChild(window, message.hwnd))
+            return IsDialogMessageW(window, &message);
+    }
+    return false;
+}
+
+int Window::runMessageLoop()
+{
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (!dialogMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    return static_cast<int>(message.wParam);
+}
+
+} // namespace tamberly

@@ -225,8 +225,7 @@ def main():
         traceback.print_exc(limit=-3)
         if session:
             session.close()
-            with open(os.path.join(session.root, "tamberly.log")) as log:
-                sys.stdout.write(log.read())
+            sys.stdout.write(session.program_log())
         return 1
     finally:
         # Whatever happened, the program, its prefix's Wine processes, openbox and the X server end

@@ -8,6 +8,7 @@ second entry: the save dialog's load step stays there and a typical save lands i
 
 import os
 import re
+import shutil
 import subprocess
 
 import e2e
@@ -32,7 +33,17 @@ class WineSession(e2e.Session):
         self.window_manager = None
         self.cleanups = []
         self.copy_seconds = None
-        super().__init__(exe, workdir, env)
+        try:
+            super().__init__(exe, workdir, env)
+        except e2e.Failure as failure:
+            raise e2e.Failure(f"{failure}\n{self.program_log()}") from None
+
+    def program_log(self):
+        path = os.path.join(self.root, "tamberly.log")
+        if not os.path.exists(path):
+            return ""
+        with open(path) as log:
+            return log.read()
 
     def _start(self, exe, runtime, env):
         self.prefix = os.path.join(self.root, "prefix")
@@ -55,7 +66,12 @@ class WineSession(e2e.Session):
         self.log = open(os.path.join(self.root, "tamberly.log"), "w")
         self.program = subprocess.Popen(["wine", exe], cwd=self.work, env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=self.log, stderr=subprocess.STDOUT)
-        self.main = self.window("^" + re.escape(e2e.MAIN_TITLE), timeout=MAIN_WINDOW_TIMEOUT)
+        title = "^" + re.escape(e2e.MAIN_TITLE)
+
+        def main_window():
+            check(self.running(), f"the program ended at start with exit code {self.program.returncode}")
+            return self.windows(title)
+        self.main = poll(main_window, "the main window", timeout=MAIN_WINDOW_TIMEOUT)[0]
 
     def _start_window_manager(self):
         self.window_manager = subprocess.Popen(["openbox"], env=self.env, stdin=subprocess.DEVNULL,
@@ -85,6 +101,9 @@ class WineSession(e2e.Session):
                 for cleanup in reversed(self.cleanups):
                     cleanup()
                 self.cleanups = []
+                # The copy is most of a run's disk use, and a failure is told by the log, not by it.
+                if self.prefix:
+                    shutil.rmtree(self.prefix, ignore_errors=True)
                 if self.window_manager and self.window_manager.poll() is None:
                     self.window_manager.terminate()
                     self.window_manager.wait(timeout=10)

@@ -21,7 +21,7 @@ import traceback
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine"))
 import e2e  # noqa: E402
 import wine_prefix  # noqa: E402
-from e2e import MAIN, SAVE, SAVE_TITLE, SKIPPED, Skip, check, poll  # noqa: E402
+from e2e import MAIN, SAVE, SAVE_TITLE, SKIPPED, Skip, check  # noqa: E402
 from wine_session import WineSession  # noqa: E402
 
 # Scenarios that mount a file system of their own run in a private mount namespace.
@@ -71,7 +71,8 @@ def scenario_cdrom_drive(s, _):
     # The warning blocks nothing: the drive list and the folder list stayed on the CD-ROM drive.
     s.click(dialog, SAVE["cmdOK"])
     password = e2e.saved_password(s.saved_file(cd_folder(s)))
-    check(len(password) == 8, f"saved {password!r}")
+    check(e2e.euphonious_pattern(8).match(password),
+          f"{password!r} is not an 8-character euphonious password")
     check(not os.path.exists(os.path.join(s.work, "MyPassword.txt")), "the file went to the working folder")
 
 
@@ -87,6 +88,9 @@ def scenario_unreadable_drive(s, _):
     s.close_box()
     check(s.running(), "the program ended after the CD-ROM warning")
     s.quit_with_escape()
+
+
+OLD_FILE = e2e.PURPOSE_1251 + b":OldPass1\r\n"
 
 
 def full_drive(s):
@@ -107,9 +111,6 @@ def full_drive(s):
             except OSError as error:
                 if error.errno != errno.ENOSPC:
                     raise
-
-
-OLD_FILE = e2e.PURPOSE_1251 + b":OldPass1\r\n"
 
 
 def scenario_full_drive(s, _):

@@ -27,8 +27,8 @@ set(wine_e2e_scenarios caption escape empty_save save_file rejected_length cdrom
     full_drive print screenshots)
 foreach(scenario IN LISTS wine_e2e_scenarios)
   add_test(NAME wine_e2e_${scenario}
-           COMMAND ${TAMBERLY_HOST_PYTHON3} ${wine_e2e_script} ${scenario} ${TAMBERLY_WINE_EXE} ${wine_e2e_dir}
-                   ${wine_e2e_cups})
+           COMMAND ${TAMBERLY_HOST_PYTHON3} ${wine_e2e_script} ${scenario} ${TAMBERLY_WINE_EXE}
+                   ${wine_e2e_dir} ${wine_e2e_cups})
   set_tests_properties(wine_e2e_${scenario} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300
                                                        SKIP_RETURN_CODE 77 LABELS e2e_wine)
 endforeach()

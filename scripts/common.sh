@@ -2,10 +2,12 @@
 
 tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-liberation2 doctest-dev)
 # What the end-to-end, printing and packaging tests use besides; the Windows program's run under Wine,
-# which loads libcups2 at run time to print.
+# which loads libcups2 at run time to print, and its installer is made by NSIS.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
-    wine wine64 libcups2 openbox locales x11-utils ghostscript)
+    wine wine64 libcups2 openbox locales x11-utils ghostscript nsis)
+# The Windows program, cross-built; its icon is made with ImageMagick.
+tamberly_packages_windows=(cmake ninja-build g++-mingw-w64-x86-64-posix imagemagick)
 
 # Installs the Debian packages given that are not installed yet; nothing when all are present.
 ensure_packages() {
@@ -34,6 +36,13 @@ werror_setting() {
 build_tamberly() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_WERROR="$(werror_setting)"
     cmake --build build
+}
+
+# The Windows program and its tests, which run under Wine.
+build_windows() {
+    cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw.cmake \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_WERROR="$(werror_setting)"
+    cmake --build build-windows
 }
 
 # The unit tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer.

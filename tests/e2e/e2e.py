@@ -413,6 +413,14 @@ def check_layout(name, size, pixel, controls, background_points):
         check(any(p != TEAL for p in inside), f"{name}: nothing drawn where {control} should be")
 
 
+def text_rows(pixel, twips):
+    """The first and the last pixel row with text inside a text box's frame, or None when it is blank."""
+    left, top, width, height = (value // TWIPS_PER_PIXEL for value in twips)
+    rows = [y for y in range(top + 1, top + height - 1)
+            if any(sum(pixel(x, y)) < 3 * 160 for x in range(left + 1, left + width - 1))]
+    return (rows[0], rows[-1]) if rows else None
+
+
 def scenario_screenshots(s, context):
     out = os.path.join(context["workdir"], "screenshots")
     os.makedirs(out, exist_ok=True)
@@ -423,13 +431,31 @@ def scenario_screenshots(s, context):
     check_layout("main window", (width, height), pixel, MAIN,
                  [(4800, 2700), (100, 1450), (5100, 3250), (6450, 3250), (4000, 3250)])
 
+    # The longest password in the wider style: its last line stands clear of the box's bottom edge, so
+    # nothing is cut.
+    s.click(s.main, MAIN["chkBlag"])
+    s.click(s.main, MAIN["txtdlin"])
+    s.key(s.main, "ctrl+a")
+    s.type(s.main, "254")
+    s.key(s.main, "Return")
+    long_png = os.path.join(out, "main-window-254.png")
+
+    def long_password_shown():
+        _, _, pixel = grab(s, s.main, long_png)
+        rows = text_rows(pixel, MAIN["txtPass"])
+        # The 8-character password takes one line; the long one takes several.
+        return rows if rows and rows[1] - rows[0] > 30 else None
+    _, last = poll(long_password_shown, "the 254-character password in the password box")
+    box_bottom = (MAIN["txtPass"][1] + MAIN["txtPass"][3]) // TWIPS_PER_PIXEL - 1
+    check(last < box_bottom - 2, f"the password's text reaches row {last}; the box ends at row {box_bottom}")
+
     s.click(s.main, MAIN["cmdSave"])
     dialog = s.window(f"^{SAVE_TITLE}$")
     save_png = os.path.join(out, "save-dialog.png")
     width, height, pixel = grab(s, dialog, save_png)
     check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
     check_layout("save dialog", (width, height), pixel, SAVE, [(2400, 1000), (5200, 2900), (60, 2900)])
-    print(f"screenshots: {main_png} {save_png}")
+    print(f"screenshots: {main_png} {long_png} {save_png}")
 
 
 def main():

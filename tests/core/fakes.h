@@ -8,6 +8,7 @@
 #include "message_boxes.h"
 #include "printer.h"
 #include "program_end.h"
+#include "program_state.h"
 #include "random_source.h"
 #include "readable.h"
 #include "runtime_error.h"
@@ -27,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tamberly::testing {
@@ -369,6 +371,33 @@ public:
 
     std::vector<FakeSaveDialogView*> created;
     int destroyed = 0;
+};
+
+// The whole program over fakes: the main window's presenter with its view, the shared state and the
+// save dialogs it makes. The machine has one readable drive until a test describes another.
+struct FakeProgram
+{
+    explicit FakeProgram(std::u16string userName = u"Иван")
+    {
+        fakes.userName.name = std::move(userName);
+        fakes.drives.list = {{u"c:", u"C:/"}};
+        fakes.folders.folders = {u"C:/"};
+        fakes.folders.working = u"C:/";
+        presenter.load();
+    }
+
+    // What the user does: types a length, presses Generate.
+    void generate(std::u16string_view length)
+    {
+        view.length = length;
+        presenter.generate();
+    }
+
+    FakeServices fakes;
+    FakeMainWindowView view;
+    ProgramState state;
+    FakeSaveDialogs dialogs;
+    MainWindowPresenter presenter{view, fakes.services(), state, dialogs};
 };
 
 } // namespace tamberly::testing

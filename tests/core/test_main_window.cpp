@@ -100,7 +100,7 @@ TEST_CASE("generate: the length text, the two check boxes and the password shown
             program.generate(row.length);
 
             CHECK(program.view.password == row.password);
-            CHECK(program.state.heldPassword == row.password);
+            CHECK(program.state.heldPassword.text() == row.password);
             CHECK(program.fakes.messages.shown == row.messages);
             CHECK(program.presenter.rejections().count() == row.rejections);
             CHECK(program.fakes.random.draws() - drawsBefore == row.draws);
@@ -191,7 +191,7 @@ TEST_CASE("print: the held password as one line per Print")
             program.presenter.print();
             CHECK(program.fakes.printer.lines == std::vector{row.line, row.line});
             CHECK(program.view.password == shown);
-            CHECK(program.state.heldPassword == row.line);
+            CHECK(program.state.heldPassword.text() == row.line);
             CHECK(program.fakes.messages.shown.size() == messagesBefore);
         }
     }
@@ -208,7 +208,7 @@ TEST_CASE("print: a printer failure is reported in a critical box and changes no
               {u"Не удалось напечатать пароль: принтер не найден.", MessageStyle::Critical, u"Tamberly"}});
     CHECK(program.fakes.printer.lines.empty());
     CHECK(program.view.password == u"Rererere");
-    CHECK(program.state.heldPassword == u"Rererere");
+    CHECK(program.state.heldPassword.text() == u"Rererere");
 }
 
 TEST_CASE("save: an empty password box asks and shows no dialog")
@@ -343,6 +343,33 @@ TEST_CASE("quit: ends the program at once, also with the save dialog open, writi
             CHECK(program.fakes.programEnd.ends == 1);
             CHECK(program.fakes.messages.shown.empty());
             CHECK(program.fakes.files.written.empty());
+        }
+    }
+}
+
+TEST_CASE("held password: its buffer holds nothing of an earlier password")
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(FakeProgram&)> after;
+        std::u16string_view held;
+    };
+    const Row rows[] = {
+        {"Clear", [](FakeProgram& p) { p.presenter.clear(); }, u""},
+        {"a shorter password", [](FakeProgram& p) { p.generate(u"2"); }, u"Re"},
+        {"a rejected length", [](FakeProgram& p) { p.generate(u"300"); }, u""},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            FakeProgram program;
+            program.generate(u"254");
+            REQUIRE(program.state.heldPassword.text().size() == 254);
+            row.after(program);
+            const std::u16string_view buffer = program.state.heldPassword.buffer();
+            CHECK(buffer.substr(0, row.held.size()) == row.held);
+            CHECK(buffer.find_first_not_of(u'\0', row.held.size()) == std::u16string_view::npos);
         }
     }
 }

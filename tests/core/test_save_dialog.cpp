@@ -1,5 +1,6 @@
 #include "fakes.h"
 #include "path_style.h"
+#include "texts.h"
 
 #include <doctest/doctest.h>
 
@@ -375,14 +376,15 @@ TEST_CASE("save dialog: a file OK cannot write is reported, the dialog stays ope
         {"no space", u"Для всего", FailureKind::NoSpace, 28, lead + u"на диске нет места."},
         {"no permission", u"Для всего", FailureKind::NoPermission, 13, lead + u"нет прав на запись."},
         {"read-only medium", u"Для всего", FailureKind::ReadOnlyFileSystem, 30,
-         lead + u"носитель доступен только для чтения."},
+         lead + u"диск доступен только для чтения."},
         {"folder gone", u"Для всего", FailureKind::FolderMissing, 2, lead + u"папка не существует."},
-        {"name too long", u"Для всего", FailureKind::NameTooLong, 36, lead + u"слишком длинное имя."},
-        {"not a regular file", u"Для всего", FailureKind::NotRegularFile, 21, lead + u"это не обычный файл."},
-        {"quota", u"Для всего", FailureKind::Quota, 122, lead + u"превышена квота на диске."},
+        {"name too long", u"Для всего", FailureKind::NameTooLong, 36, lead + u"слишком длинное имя файла."},
+        {"not a regular file", u"Для всего", FailureKind::NotRegularFile, 21,
+         lead + u"это не обычный файл, а папка, канал или устройство."},
+        {"quota", u"Для всего", FailureKind::Quota, 122, lead + u"превышена дисковая квота."},
         {"input/output error", u"Для всего", FailureKind::IoError, 5, lead + u"ошибка ввода-вывода."},
         {"another failure names the system's code", u"Для всего", FailureKind::Other, 1392,
-         lead + u"ошибка системы (код 1392)."},
+         lead + u"системная ошибка с кодом 1392."},
         {"purpose with a letter Windows-1251 lacks", u"Müller", std::nullopt, 0, notEncodable},
         {"purpose with a character outside the basic plane", u"ключ 🔑", std::nullopt, 0, notEncodable},
     };
@@ -412,6 +414,62 @@ TEST_CASE("save dialog: a file OK cannot write is reported, the dialog stays ope
             CHECK(program.fakes.programEnd.ends == 1);
         }
     }
+}
+
+TEST_CASE("save dialog: a name that leaves the folder or a purpose that breaks the line writes nothing")
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string nameText;
+        FileOption option;
+        std::u16string purpose;
+        std::u16string_view message;
+    };
+    const Row rows[] = {
+        {"absolute name", u"/etc/x", FileOption::Txt, u"Для всего", texts::NameWithSeparatorText},
+        {"name in a subfolder", u"a/b", FileOption::Txt, u"Для всего", texts::NameWithSeparatorText},
+        {"name with a backslash", u"a\\b", FileOption::Doc, u"Для всего", texts::NameWithSeparatorText},
+        {"the parent folder", u"..", FileOption::Other, u"Для всего", texts::NameOfDotsText},
+        {"the folder itself", u".", FileOption::Other, u"Для всего", texts::NameOfDotsText},
+        {"no name at all", u"", FileOption::Other, u"Для всего", texts::NameMissingText},
+        {"purpose with a line feed", u"MyPassword", FileOption::Txt, u"Для\nвсего",
+         texts::PurposeWithLineBreakText},
+        {"purpose with a carriage return", u"MyPassword", FileOption::Txt, u"Для\rвсего",
+         texts::PurposeWithLineBreakText},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            dialog.name = row.nameText;
+            dialog.chosen = row.option;
+            dialog.purpose = row.purpose;
+            program.forgetSoFar();
+
+            dialog.pressOk();
+            CHECK(program.fakes.messages.shown ==
+                  std::vector<ShownMessage>{
+                      {std::u16string(row.message), MessageStyle::Critical, u"Tamberly"}});
+            CHECK(program.fakes.files.written.empty());
+            CHECK(program.fakes.programEnd.ends == 0);
+            CHECK(dialog.visible);
+            CHECK(dialog.name == row.nameText);
+            CHECK(dialog.purpose == row.purpose);
+        }
+    }
+}
+
+TEST_CASE("save dialog: a tab in the purpose is written as it stands")
+{
+    SavingProgram program;
+    FakeSaveDialogView& dialog = program.openDialog();
+    dialog.purpose = u"a\tb";
+    dialog.pressOk();
+    REQUIRE(program.fakes.files.written.size() == 1);
+    CHECK(program.fakes.files.written[0].bytes.substr(0, 4) == "a\tb:");
+    CHECK(program.fakes.programEnd.ends == 1);
 }
 
 TEST_CASE("save dialog: Cancel hides it with everything kept; the next Save shows it without a load step")

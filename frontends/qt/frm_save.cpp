@@ -50,6 +50,10 @@ void FrmSave::buildControls()
     m_stgTxt =
         captioned<WrapRadioButton>(this, "stgTxt", qt(texts::TextDocument), twipsRect(2520, 1200, 2415, 375));
     m_stgTxt->setChecked(true);
+    // The options are one tab stop that Tab enters at the chosen one, arrows move within; Qt keeps
+    // that up once an option has had the focus, but starts with every option a tab stop.
+    m_stgOther->setFocusPolicy(Qt::ClickFocus);
+    m_stgDoc->setFocusPolicy(Qt::ClickFocus);
     m_txtName = place<QLineEdit>(this, "txtName", twipsRect(1080, 2400, 3975, 375), qt(texts::NameLabel));
     m_txtName->setText(qt(texts::InitialName));
     m_txtName->setMaxLength(std::numeric_limits<int>::max());

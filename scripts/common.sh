@@ -1,6 +1,6 @@
 # Shared by ./run and ./test: install what is missing, configure and build into build/.
 
-tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-liberation2)
+tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev doctest-dev fonts-liberation2)
 # What the end-to-end, printing and packaging tests use besides.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev file)

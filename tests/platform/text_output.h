@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // How failed checks show UTF-16 texts and byte strings: as UTF-8, and bytes in hex, so that a wrong
 // code page byte is seen.
@@ -14,6 +15,25 @@ namespace doctest {
 template <> struct StringMaker<std::u16string>
 {
     static String convert(const std::u16string& text) { return ('"' + tamberly::toUtf8(text) + '"').c_str(); }
+};
+
+template <> struct StringMaker<std::vector<std::u16string>>
+{
+    static String convert(const std::vector<std::u16string>& texts)
+    {
+        String result = "{";
+        for (const std::u16string& text : texts)
+            result += (result.size() > 1 ? ", " : "") + StringMaker<std::u16string>::convert(text);
+        return result + "}";
+    }
+};
+
+template <> struct StringMaker<std::optional<std::u16string>>
+{
+    static String convert(const std::optional<std::u16string>& text)
+    {
+        return text ? StringMaker<std::u16string>::convert(*text) : String("nothing");
+    }
 };
 
 template <> struct StringMaker<std::optional<std::string>>

@@ -424,7 +424,7 @@ void TestFrmSaveView::folderList()
         QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(m_events->calls, reported);
     // The view only reports; the list moves when the presenter shows the opened folder.
-    QCOMPARE(list->count(), 5);
+    QCOMPARE(control<FolderList>(QStringLiteral("dirEd"))->path(), QStringLiteral("/home/u"));
 }
 
 void TestFrmSaveView::showFolder_data()

@@ -1,6 +1,6 @@
 #include "password_generator.h"
 #include "random_length.h"
-#include "sodium_random_source.h"
+#include "system_random_source.h"
 
 #include <doctest/doctest.h>
 
@@ -16,7 +16,7 @@ using namespace tamberly;
 namespace {
 
 // The next count draws, one call each or in one bulk call.
-std::vector<float> drawn(SodiumRandomSource& random, std::size_t count, bool bulk)
+std::vector<float> drawn(SystemRandomSource& random, std::size_t count, bool bulk)
 {
     std::vector<float> values(count);
     if (bulk)
@@ -62,7 +62,7 @@ TEST_CASE("the real source is fair through the pool pick")
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
-            SodiumRandomSource random;
+            SystemRandomSource random;
             std::map<char16_t, int> counts;
             for (int done = 0; done < Picks; done += int(DrawsPerReseed)) {
                 random.reseed();
@@ -94,7 +94,7 @@ TEST_CASE("draws are 24 random bits in [0, 1)")
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
-            SodiumRandomSource random;
+            SystemRandomSource random;
             float least = 1.0f;
             float most = 0.0f;
             int outside = 0;
@@ -143,8 +143,8 @@ TEST_CASE("streams do not repeat")
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
-            SodiumRandomSource random;
-            SodiumRandomSource other;
+            SystemRandomSource random;
+            SystemRandomSource other;
             const std::vector<float> first = drawn(random, Draws, row.firstBulk);
             if (row.reseedBetween)
                 random.reseed();
@@ -158,7 +158,7 @@ TEST_CASE("streams do not repeat")
 TEST_CASE("real ticks give every random length, the two ends half as often")
 {
     constexpr int Ticks = 1'000'000;
-    SodiumRandomSource random;
+    SystemRandomSource random;
     std::array<int, 254> counts{};
     for (int i = 0; i < Ticks; ++i)
         ++counts[nextRandomLength(random)];

@@ -4,6 +4,8 @@ tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium
 # What the end-to-end, printing and packaging tests use besides.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev)
+# The Windows program: the cross compiler, Wine to run its tests, a window manager for Wine's windows.
+tamberly_packages_windows=(g++-mingw-w64-x86-64-posix wine wine64 openbox imagemagick xvfb)
 
 # Installs the Debian packages given that are not installed yet; nothing when all are present.
 ensure_packages() {
@@ -32,6 +34,14 @@ werror_setting() {
 build_tamberly() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_WERROR="$(werror_setting)"
     cmake --build build
+}
+
+# The Windows program and its tests, cross-built with mingw-w64 into build-windows/; the tests run
+# under Wine.
+build_windows() {
+    cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw.cmake \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_WERROR="$(werror_setting)"
+    cmake --build build-windows
 }
 
 # The unit tests once more, with AddressSanitizer and UndefinedBehaviorSanitizer.

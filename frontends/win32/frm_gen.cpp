@@ -80,6 +80,7 @@ FrmGen::FrmGen()
     create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, texts::StartCaption, 6570, 3345);
     buildControls();
     fitPasswordBox();
+    rememberFocus(control(FrmGenControl::CmdGen));
 }
 
 FrmGen::~FrmGen()

@@ -1,8 +1,11 @@
+#include "frm_gen.h"
+#include "frm_save.h"
 #include "view_helpers.h"
 #include "win_message_boxes.h"
 
 #include <doctest/doctest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,9 @@ struct SeenBox
 
 SeenBox* watched = nullptr;
 HWND watchedBox = nullptr;
+// The box is closed once this holds, or after five seconds.
+std::function<bool()> closeWhen;
+DWORD openedAt = 0;
 
 BOOL CALLBACK readChild(HWND child, LPARAM)
 {
@@ -43,6 +49,8 @@ void CALLBACK readAndClose(HWND, UINT, UINT_PTR timer, DWORD)
 {
     if (!watchedBox || !IsWindowVisible(watchedBox))
         return;
+    if (closeWhen && !closeWhen() && GetTickCount() - openedAt < 5000)
+        return;
     KillTimer(nullptr, timer);
     watched->seen = true;
     watched->title = windowText(watchedBox);
@@ -55,6 +63,7 @@ LRESULT CALLBACK watchBoxes(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code == HCBT_ACTIVATE && !watchedBox) {
         watchedBox = reinterpret_cast<HWND>(wParam);
+        openedAt = GetTickCount();
         SetTimer(nullptr, 0, 20, readAndClose);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -69,6 +78,7 @@ SeenBox showAndRead(std::u16string_view text, MessageStyle style, std::u16string
     WinMessageBoxes().show(text, style, title);
     UnhookWindowsHookEx(hook);
     watched = nullptr;
+    closeWhen = nullptr;
     return seen;
 }
 
@@ -106,6 +116,63 @@ TEST_CASE("a message box shows its text, the style's icon, one OK button and its
                 CHECK(box.icon == nullptr);
         }
     }
+}
+
+namespace {
+
+class TickingEvents final : public MainWindowEvents
+{
+public:
+    void generate() override {}
+    void clear() override {}
+    void print() override {}
+    void quit() override {}
+    void save() override {}
+    void about() override {}
+    void tick() override { ++ticks; }
+
+    int ticks = 0;
+};
+
+class IgnoredSaveEvents final : public SaveDialogEvents
+{
+public:
+    void drivePicked(std::size_t) override {}
+    void folderOpened(const std::u16string&) override {}
+    void ok() override {}
+    void cancel() override {}
+    void closeBox() override {}
+};
+
+} // namespace
+
+TEST_CASE("while a message box is open neither window takes the user's actions, and the timer ticks on")
+{
+    TickingEvents events;
+    IgnoredSaveEvents saveEvents;
+    FrmGen window;
+    FrmSave dialog(saveEvents);
+    window.setEvents(events);
+    window.show();
+    dialog.show();
+
+    int ticksAtOpen = -1;
+    bool windowEnabled = true;
+    bool dialogEnabled = true;
+    closeWhen = [&] {
+        if (ticksAtOpen < 0) {
+            ticksAtOpen = events.ticks;
+            windowEnabled = IsWindowEnabled(window.handle());
+            dialogEnabled = IsWindowEnabled(dialog.handle());
+        }
+        return events.ticks >= ticksAtOpen + 3;
+    };
+    REQUIRE(showAndRead(u"Этот диск не доступен!", MessageStyle::Critical, u"").seen);
+    CHECK_FALSE(windowEnabled);
+    CHECK_FALSE(dialogEnabled);
+    CHECK(events.ticks >= ticksAtOpen + 3);
+    CHECK(IsWindowEnabled(window.handle()));
+    CHECK(IsWindowEnabled(dialog.handle()));
 }
 
 } // namespace tamberly::testing

@@ -275,6 +275,21 @@ TEST_CASE_FIXTURE(MainWindowFixture, "a close request from the window system qui
     CHECK(IsWindow(window.handle()));
 }
 
+TEST_CASE_FIXTURE(MainWindowFixture,
+                  "a new screen resolution lays the window out again and keeps its password")
+{
+    window.setPasswordText(u"Kos-bere+09");
+    RECT suggested{};
+    GetWindowRect(window.handle(), &suggested);
+    const UINT dpi = window.dpi();
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    CHECK(readable(window.passwordText()) == "Kos-bere+09");
+    for (const ControlRow& row : controls) {
+        CAPTURE(row.name);
+        CHECK(describe(placeInParent(control(row.id))) == describe(expectedPixels(row.place, dpi)));
+    }
+}
+
 TEST_CASE_FIXTURE(MainWindowFixture, "the timer ticks into the events")
 {
     CHECK(pumpUntil([this] { return events.ticks >= 3; }));

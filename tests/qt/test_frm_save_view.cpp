@@ -72,6 +72,8 @@ private Q_SLOTS:
     void closeBox();
     void optionButtons_data();
     void optionButtons();
+    void fileTypeKeys_data();
+    void fileTypeKeys();
     void texts_data();
     void texts();
 
@@ -81,6 +83,7 @@ private:
         return child<Widget>(m_dialog.get(), name);
     }
     QListWidgetItem* folderRow(const QString& name) const;
+    QStringList chosenOptions() const;
 
     std::unique_ptr<RecordingSaveDialogEvents> m_events;
     std::unique_ptr<FrmSave> m_dialog;
@@ -121,6 +124,17 @@ QListWidgetItem* TestFrmSaveView::folderRow(const QString& name) const
             return list->item(i);
     }
     qFatal("no folder %s", qPrintable(name));
+}
+
+// The names of the options that are checked.
+QStringList TestFrmSaveView::chosenOptions() const
+{
+    QStringList chosen;
+    for (const QRadioButton* option : m_dialog->findChildren<QRadioButton*>()) {
+        if (option->isChecked())
+            chosen << option->objectName();
+    }
+    return chosen;
 }
 
 void TestFrmSaveView::controls_data()
@@ -294,6 +308,8 @@ void TestFrmSaveView::tabOrder()
         folders->setFocus();
     }
     QCOMPARE(focusWalk(Qt::Key(key), order.size()), order);
+    // Passing through the group leaves the choice as it was.
+    QCOMPARE(chosenOptions(), QStringList{chosen.isEmpty() ? QStringLiteral("stgTxt") : chosen});
     QVERIFY(m_events->calls.isEmpty());
 }
 
@@ -565,6 +581,54 @@ void TestFrmSaveView::optionButtons()
                                                       {QStringLiteral("stgTxt"), FileOption::Txt}};
     for (const auto& [name, value] : options)
         QVERIFY2(m_dialog->isChosen(value) == (name == chosen), qPrintable(name));
+    QVERIFY(m_events->calls.isEmpty());
+}
+
+void TestFrmSaveView::fileTypeKeys_data()
+{
+    QTest::addColumn<QString>("chosenBefore"); // chosen from code, as the dialog starts with .txt
+    QTest::addColumn<QString>("focusedBefore");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focusedAfter");
+    QTest::addColumn<QString>("chosenAfter");
+
+    auto row = [](const char* name, const char* chosen, const char* focused, Qt::Key key,
+                  const char* focusedAfter, const char* chosenAfter) {
+        QTest::newRow(name) << QString::fromUtf8(chosen) << QString::fromUtf8(focused) << int(key)
+                            << QString::fromUtf8(focusedAfter) << QString::fromUtf8(chosenAfter);
+    };
+    // Tab order: dirEd, the group (stgOther, stgDoc, stgTxt), txtName. On screen: stgDoc, stgTxt, stgOther.
+    row("Tab enters at the chosen other", "stgOther", "dirEd", Qt::Key_Tab, "stgOther", "stgOther");
+    row("Tab enters at the chosen .doc", "stgDoc", "dirEd", Qt::Key_Tab, "stgDoc", "stgDoc");
+    row("Tab leaves from the first", "stgOther", "stgOther", Qt::Key_Tab, "txtName", "stgOther");
+    row("Shift+Tab comes back to .doc", "stgDoc", "txtName", Qt::Key_Backtab, "stgDoc", "stgDoc");
+    row("Down wraps to the top", "stgOther", "stgOther", Qt::Key_Down, "stgDoc", "stgDoc");
+    row("Down from .doc", "stgDoc", "stgDoc", Qt::Key_Down, "stgTxt", "stgTxt");
+    row("Right as Down", "stgTxt", "stgTxt", Qt::Key_Right, "stgOther", "stgOther");
+    row("Up wraps to the bottom", "stgDoc", "stgDoc", Qt::Key_Up, "stgOther", "stgOther");
+    row("Left as Up", "stgOther", "stgOther", Qt::Key_Left, "stgTxt", "stgTxt");
+    // Where nothing stands to that side on screen.
+    row("Right as Down, round to the top", "stgOther", "stgOther", Qt::Key_Right, "stgDoc", "stgDoc");
+    row("Left as Up, round to the bottom", "stgDoc", "stgDoc", Qt::Key_Left, "stgOther", "stgOther");
+}
+
+void TestFrmSaveView::fileTypeKeys()
+{
+    QFETCH(QString, chosenBefore);
+    QFETCH(QString, focusedBefore);
+    QFETCH(int, key);
+    QFETCH(QString, focusedAfter);
+    QFETCH(QString, chosenAfter);
+
+    QVERIFY(showActive(m_dialog.get()));
+    control<QRadioButton>(chosenBefore)->setChecked(true);
+    auto* focused = control<QWidget>(focusedBefore);
+    focused->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    QTest::keyClick(focused, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusedAfter);
+    QCOMPARE(chosenOptions(), QStringList{chosenAfter});
     QVERIFY(m_events->calls.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "frm_save.h"
 #include "view_helpers.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 
@@ -36,6 +39,39 @@ FolderListing listing(const QString& path, const QStringList& chain, const QStri
     for (const QString& child : children)
         result.children.push_back(entry(child));
     return result;
+}
+
+// The application style for one test; the one before comes back after it.
+class ApplicationStyle
+{
+public:
+    explicit ApplicationStyle(const QString& name) : m_previous(QApplication::style()->name())
+    {
+        QApplication::setStyle(name);
+    }
+    ~ApplicationStyle() { QApplication::setStyle(m_previous); }
+
+    ApplicationStyle(const ApplicationStyle&) = delete;
+    ApplicationStyle& operator=(const ApplicationStyle&) = delete;
+
+private:
+    QString m_previous;
+};
+
+// Where the row of this entry starts its text: the first column that differs from the row's own
+// background at its left edge.
+int textStart(QAbstractItemView* list, const QModelIndex& index)
+{
+    const QRect row = list->visualRect(index) & list->viewport()->rect();
+    const QImage image = list->viewport()->grab(row).toImage();
+    const QRgb background = image.pixel(0, image.height() / 2);
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != background)
+                return x;
+        }
+    }
+    return image.width();
 }
 
 const QStringList Drives{QStringLiteral("/"), QStringLiteral("/home/u"), QStringLiteral("/media/usb [USB]")};
@@ -63,6 +99,8 @@ private Q_SLOTS:
     void enterAndEscapeDoNothing();
     void driveList_data();
     void driveList();
+    void longDriveEntryShowsWhole_data();
+    void longDriveEntryShowsWhole();
     void folderList_data();
     void folderList();
     void showFolder_data();
@@ -396,6 +434,64 @@ void TestFrmSaveView::driveList()
     }
     QCOMPARE(m_events->calls, reported);
     QCOMPARE(drives->currentIndex(), selected);
+}
+
+void TestFrmSaveView::longDriveEntryShowsWhole_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("moreDrives");
+
+    // Fusion opens the list as wide as the closed box needs; the Windows style no wider than the box.
+    QTest::newRow("fusion") << QStringLiteral("fusion") << 0;
+    QTest::newRow("windows") << QStringLiteral("windows") << 0;
+    QTest::newRow("windows, more drives than the list shows at once") << QStringLiteral("windows") << 12;
+}
+
+void TestFrmSaveView::longDriveEntryShowsWhole()
+{
+    QFETCH(QString, style);
+    QFETCH(int, moreDrives);
+
+    const ApplicationStyle applied(style);
+    QCOMPARE(QApplication::style()->name(), style);
+    const QString entry =
+        QStringLiteral("/media/tester/") + QString(35, u'W') + QStringLiteral(" [BACKUP 2]");
+    QCOMPARE(entry.size(), 60);
+    QStringList texts = Drives;
+    texts << entry;
+    for (int i = 0; i < moreDrives; ++i)
+        texts << QStringLiteral("/mnt/%1").arg(i);
+    std::vector<std::u16string> drives;
+    for (const QString& text : texts)
+        drives.push_back(text.toStdU16String());
+    m_dialog->setDrives(drives);
+    m_dialog->setDriveIndex(1);
+    QVERIFY(showActive(m_dialog.get()));
+    auto* box = control<QComboBox>(QStringLiteral("dskEd"));
+
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    // The closed box keeps its place and size.
+    QCOMPARE(box->geometry(), pixels(2640, 120, 2175, 315));
+    const QModelIndex index = list->model()->index(int(texts.indexOf(entry)), 0);
+    list->scrollTo(index);
+    QVERIFY(textStart(list, index) + list->fontMetrics().horizontalAdvance(entry) <=
+            list->viewport()->width());
+
+    const QPoint centre = list->visualRect(index).center();
+    QHelpEvent hover(QEvent::ToolTip, centre, list->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(list->viewport(), &hover);
+    QTRY_COMPARE(QToolTip::text(), entry);
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(accessible);
+    QStringList names;
+    for (int i = 0; i < accessible->childCount(); ++i)
+        names << accessible->child(i)->text(QAccessible::Name);
+    QCOMPARE(names, texts);
+    box->hidePopup();
+    QVERIFY(m_events->calls.isEmpty());
 }
 
 void TestFrmSaveView::folderList_data()

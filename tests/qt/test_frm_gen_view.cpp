@@ -1,10 +1,15 @@
 #include "dialog_font.h"
 #include "fakes.h"
 #include "frm_gen.h"
+#include "password_generator.h"
+#include "qt_text.h"
 #include "view_helpers.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,6 +24,86 @@
 
 using namespace tamberly;
 using namespace tamberly::testing;
+
+namespace {
+
+// The application font for one test, as the program sets it before it makes its windows; the one
+// before comes back after it.
+class ApplicationFont
+{
+public:
+    explicit ApplicationFont(const QFont& font) : m_previous(QApplication::font())
+    {
+        QApplication::setFont(font);
+    }
+    ~ApplicationFont() { QApplication::setFont(m_previous); }
+
+    ApplicationFont(const ApplicationFont&) = delete;
+    ApplicationFont& operator=(const ApplicationFont&) = delete;
+
+private:
+    QFont m_previous;
+};
+
+QFont liberationSans(int pixelSize)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The pools of each style: the first for the first place, the others in turn after it.
+QStringList mixedPools()
+{
+    return {qt(MixedAlphabet), qt(MixedAlphabet)};
+}
+
+QStringList euphoniousPools()
+{
+    return {qt(ConsonantPool).toUpper(), qt(VowelPool), qt(ConsonantPool)};
+}
+
+// At every place the widest character, in these metrics, of that place's pool.
+QString widestText(const QStringList& pools, qsizetype length, const QFontMetricsF& metrics)
+{
+    QString text;
+    for (qsizetype place = 0; place < length; ++place) {
+        const QString& pool = place == 0 ? pools.front() : pools[1 + (place - 1) % (pools.size() - 1)];
+        QChar widest = pool.front();
+        for (QChar c : pool) {
+            if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest))
+                widest = c;
+        }
+        text += widest;
+    }
+    return text;
+}
+
+// The longest password of each style made of the widest characters of this font.
+QStringList widestPasswords(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return {widestText(mixedPools(), 254, metrics), widestText(euphoniousPools(), 254, metrics)};
+}
+
+// Whether the box shows all of its text: its lines as the box's own document layout lays them out,
+// with the document margin above and below, fit the viewport, and the cursor before the first and
+// after the last character stands inside it.
+bool showsWhole(QPlainTextEdit* box)
+{
+    QTextDocument* document = box->document();
+    const QTextBlock block = document->firstBlock();
+    document->documentLayout()->blockBoundingRect(block); // lays the block out
+    const qreal height = block.layout()->boundingRect().height() + 2 * document->documentMargin();
+    QTextCursor first(document);
+    QTextCursor last(document);
+    last.movePosition(QTextCursor::End);
+    const QRect visible = box->viewport()->rect();
+    return height <= visible.height() && visible.contains(box->cursorRect(first)) &&
+           visible.contains(box->cursorRect(last));
+}
+
+} // namespace
 
 class TestFrmGenView : public QObject
 {
@@ -36,6 +121,10 @@ private Q_SLOTS:
     void windowPlaceAndSize();
     void startValues();
     void passwordBoxIsReadOnlyAndWraps();
+    void passwordShownWhole_data();
+    void passwordShownWhole();
+    void passwordBoxFont_data();
+    void passwordBoxFont();
     void tabOrder_data();
     void tabOrder();
     void keys_data();
@@ -233,6 +322,101 @@ void TestFrmGenView::passwordBoxIsReadOnlyAndWraps()
     QTRY_VERIFY(layout->lineCount() > 1);
     for (int i = 0; i < layout->lineCount(); ++i)
         QVERIFY(layout->lineAt(i).naturalTextWidth() <= box->viewport()->width());
+}
+
+void TestFrmGenView::passwordShownWhole_data()
+{
+    QTest::addColumn<QStringList>("pools");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("dashes"); // a "-" after every half line, where a line may break
+
+    QTest::newRow("mixed, 254 of the widest") << mixedPools() << 254 << false;
+    QTest::newRow("euphonious, 254 of the widest") << euphoniousPools() << 254 << false;
+    QTest::newRow("mixed, 254 of the widest with dashes") << mixedPools() << 254 << true;
+    QTest::newRow("8 characters") << euphoniousPools() << 8 << false;
+    QTest::newRow("empty box") << QStringList() << 0 << false;
+}
+
+void TestFrmGenView::passwordShownWhole()
+{
+    QFETCH(QStringList, pools);
+    QFETCH(int, length);
+    QFETCH(bool, dashes);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<QPlainTextEdit>("txtPass");
+    const QFontMetricsF metrics(box->font());
+    QString text = widestText(pools, length, metrics);
+    if (dashes) {
+        const qreal lineWidth = box->viewport()->width() - 2 * box->document()->documentMargin();
+        const int halfLine = int(lineWidth / metrics.horizontalAdvance(text.front())) / 2 + 1;
+        for (qsizetype i = halfLine; i < text.size(); i += halfLine + 1)
+            text[i] = u'-';
+    }
+    m_window->setPasswordText(text.toStdU16String());
+    QVERIFY(showsWhole(box));
+    QCOMPARE(box->geometry(), pixels(240, 120, 4815, 1215));
+
+    QGuiApplication::clipboard()->clear();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(QString::fromStdU16String(m_window->passwordText()), text);
+}
+
+void TestFrmGenView::passwordBoxFont_data()
+{
+    QTest::addColumn<QFont>("defaultFont");
+
+    QTest::newRow("dialog font") << dialogFont();
+    QTest::newRow("larger font") << liberationSans(16);
+    QTest::newRow("font that fits as it is") << liberationSans(6);
+}
+
+void TestFrmGenView::passwordBoxFont()
+{
+    QFETCH(QFont, defaultFont);
+
+    const ApplicationFont font(defaultFont);
+    RecordingMainWindowEvents events;
+    FrmGen window;
+    window.setEvents(events);
+    QVERIFY(showActive(&window));
+    auto* box = child<QPlainTextEdit>(&window, QStringLiteral("txtPass"));
+
+    // The default font's family, at the largest size up to the default one at which both widest
+    // passwords are shown whole.
+    const QFont chosen = box->font();
+    const int size = QFontInfo(chosen).pixelSize();
+    const int defaultSize = QFontInfo(defaultFont).pixelSize();
+    QCOMPARE(QFontInfo(chosen).family(), QFontInfo(defaultFont).family());
+    QVERIFY(size <= defaultSize);
+
+    // Decided once: every password, the widest and a short one, is shown in that size.
+    const QStringList passwords = widestPasswords(chosen) << QStringLiteral("Rererere");
+    for (const QString& password : passwords) {
+        window.setPasswordText(password.toStdU16String());
+        QCOMPARE(box->font(), chosen);
+        QVERIFY2(showsWhole(box), qPrintable(password));
+    }
+
+    if (size < defaultSize) {
+        QFont larger = chosen;
+        larger.setPixelSize(size + 1);
+        box->setFont(larger);
+        bool allWhole = true;
+        for (const QString& password : widestPasswords(larger)) {
+            box->setPlainText(password);
+            allWhole = allWhole && showsWhole(box);
+        }
+        QVERIFY2(!allWhole, "a larger size would have fitted");
+    }
+
+    for (QWidget* widget : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (widget != box)
+            QVERIFY2(widget->font() == QApplication::font(), qPrintable(widget->objectName()));
+    }
 }
 
 void TestFrmGenView::tabOrder_data()

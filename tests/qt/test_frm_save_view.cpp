@@ -4,6 +4,7 @@
 #include "frm_save.h"
 #include "view_helpers.h"
 
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 
@@ -36,6 +39,39 @@ FolderListing listing(const QString& path, const QStringList& chain, const QStri
     for (const QString& child : children)
         result.children.push_back(entry(child));
     return result;
+}
+
+// The application style for one test; the one before comes back after it.
+class ApplicationStyle
+{
+public:
+    explicit ApplicationStyle(const QString& name) : m_previous(QApplication::style()->name())
+    {
+        QApplication::setStyle(name);
+    }
+    ~ApplicationStyle() { QApplication::setStyle(m_previous); }
+
+    ApplicationStyle(const ApplicationStyle&) = delete;
+    ApplicationStyle& operator=(const ApplicationStyle&) = delete;
+
+private:
+    QString m_previous;
+};
+
+// Where the row of this entry starts its text: the first column that differs from the row's own
+// background at its left edge.
+int textStart(QAbstractItemView* list, const QModelIndex& index)
+{
+    const QRect row = list->visualRect(index) & list->viewport()->rect();
+    const QImage image = list->viewport()->grab(row).toImage();
+    const QRgb background = image.pixel(0, image.height() / 2);
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) != background)
+                return x;
+        }
+    }
+    return image.width();
 }
 
 const QStringList Drives{QStringLiteral("/"), QStringLiteral("/home/u"), QStringLiteral("/media/usb [USB]")};
@@ -63,6 +99,8 @@ private Q_SLOTS:
     void enterAndEscapeDoNothing();
     void driveList_data();
     void driveList();
+    void longDriveEntryShowsWhole_data();
+    void longDriveEntryShowsWhole();
     void folderList_data();
     void folderList();
     void showFolder_data();
@@ -72,6 +110,8 @@ private Q_SLOTS:
     void closeBox();
     void optionButtons_data();
     void optionButtons();
+    void fileTypeKeys_data();
+    void fileTypeKeys();
     void texts_data();
     void texts();
 
@@ -81,6 +121,7 @@ private:
         return child<Widget>(m_dialog.get(), name);
     }
     QListWidgetItem* folderRow(const QString& name) const;
+    QStringList chosenOptions() const;
 
     std::unique_ptr<RecordingSaveDialogEvents> m_events;
     std::unique_ptr<FrmSave> m_dialog;
@@ -121,6 +162,17 @@ QListWidgetItem* TestFrmSaveView::folderRow(const QString& name) const
             return list->item(i);
     }
     qFatal("no folder %s", qPrintable(name));
+}
+
+// The names of the options that are checked.
+QStringList TestFrmSaveView::chosenOptions() const
+{
+    QStringList chosen;
+    for (const QRadioButton* option : m_dialog->findChildren<QRadioButton*>()) {
+        if (option->isChecked())
+            chosen << option->objectName();
+    }
+    return chosen;
 }
 
 void TestFrmSaveView::controls_data()
@@ -294,6 +346,8 @@ void TestFrmSaveView::tabOrder()
         folders->setFocus();
     }
     QCOMPARE(focusWalk(Qt::Key(key), order.size()), order);
+    // Passing through the group leaves the choice as it was.
+    QCOMPARE(chosenOptions(), QStringList{chosen.isEmpty() ? QStringLiteral("stgTxt") : chosen});
     QVERIFY(m_events->calls.isEmpty());
 }
 
@@ -380,6 +434,64 @@ void TestFrmSaveView::driveList()
     }
     QCOMPARE(m_events->calls, reported);
     QCOMPARE(drives->currentIndex(), selected);
+}
+
+void TestFrmSaveView::longDriveEntryShowsWhole_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::addColumn<int>("moreDrives");
+
+    // Fusion opens the list as wide as the closed box needs; the Windows style no wider than the box.
+    QTest::newRow("fusion") << QStringLiteral("fusion") << 0;
+    QTest::newRow("windows") << QStringLiteral("windows") << 0;
+    QTest::newRow("windows, more drives than the list shows at once") << QStringLiteral("windows") << 12;
+}
+
+void TestFrmSaveView::longDriveEntryShowsWhole()
+{
+    QFETCH(QString, style);
+    QFETCH(int, moreDrives);
+
+    const ApplicationStyle applied(style);
+    QCOMPARE(QApplication::style()->name(), style);
+    const QString entry =
+        QStringLiteral("/media/tester/") + QString(35, u'W') + QStringLiteral(" [BACKUP 2]");
+    QCOMPARE(entry.size(), 60);
+    QStringList texts = Drives;
+    texts << entry;
+    for (int i = 0; i < moreDrives; ++i)
+        texts << QStringLiteral("/mnt/%1").arg(i);
+    std::vector<std::u16string> drives;
+    for (const QString& text : texts)
+        drives.push_back(text.toStdU16String());
+    m_dialog->setDrives(drives);
+    m_dialog->setDriveIndex(1);
+    QVERIFY(showActive(m_dialog.get()));
+    auto* box = control<QComboBox>(QStringLiteral("dskEd"));
+
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    // The closed box keeps its place and size.
+    QCOMPARE(box->geometry(), pixels(2640, 120, 2175, 315));
+    const QModelIndex index = list->model()->index(int(texts.indexOf(entry)), 0);
+    list->scrollTo(index);
+    QVERIFY(textStart(list, index) + list->fontMetrics().horizontalAdvance(entry) <=
+            list->viewport()->width());
+
+    const QPoint centre = list->visualRect(index).center();
+    QHelpEvent hover(QEvent::ToolTip, centre, list->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(list->viewport(), &hover);
+    QTRY_COMPARE(QToolTip::text(), entry);
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(accessible);
+    QStringList names;
+    for (int i = 0; i < accessible->childCount(); ++i)
+        names << accessible->child(i)->text(QAccessible::Name);
+    QCOMPARE(names, texts);
+    box->hidePopup();
+    QVERIFY(m_events->calls.isEmpty());
 }
 
 void TestFrmSaveView::folderList_data()
@@ -565,6 +677,54 @@ void TestFrmSaveView::optionButtons()
                                                       {QStringLiteral("stgTxt"), FileOption::Txt}};
     for (const auto& [name, value] : options)
         QVERIFY2(m_dialog->isChosen(value) == (name == chosen), qPrintable(name));
+    QVERIFY(m_events->calls.isEmpty());
+}
+
+void TestFrmSaveView::fileTypeKeys_data()
+{
+    QTest::addColumn<QString>("chosenBefore"); // chosen from code, as the dialog starts with .txt
+    QTest::addColumn<QString>("focusedBefore");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("focusedAfter");
+    QTest::addColumn<QString>("chosenAfter");
+
+    auto row = [](const char* name, const char* chosen, const char* focused, Qt::Key key,
+                  const char* focusedAfter, const char* chosenAfter) {
+        QTest::newRow(name) << QString::fromUtf8(chosen) << QString::fromUtf8(focused) << int(key)
+                            << QString::fromUtf8(focusedAfter) << QString::fromUtf8(chosenAfter);
+    };
+    // Tab order: dirEd, the group (stgOther, stgDoc, stgTxt), txtName. On screen: stgDoc, stgTxt, stgOther.
+    row("Tab enters at the chosen other", "stgOther", "dirEd", Qt::Key_Tab, "stgOther", "stgOther");
+    row("Tab enters at the chosen .doc", "stgDoc", "dirEd", Qt::Key_Tab, "stgDoc", "stgDoc");
+    row("Tab leaves from the first", "stgOther", "stgOther", Qt::Key_Tab, "txtName", "stgOther");
+    row("Shift+Tab comes back to .doc", "stgDoc", "txtName", Qt::Key_Backtab, "stgDoc", "stgDoc");
+    row("Down wraps to the top", "stgOther", "stgOther", Qt::Key_Down, "stgDoc", "stgDoc");
+    row("Down from .doc", "stgDoc", "stgDoc", Qt::Key_Down, "stgTxt", "stgTxt");
+    row("Right as Down", "stgTxt", "stgTxt", Qt::Key_Right, "stgOther", "stgOther");
+    row("Up wraps to the bottom", "stgDoc", "stgDoc", Qt::Key_Up, "stgOther", "stgOther");
+    row("Left as Up", "stgOther", "stgOther", Qt::Key_Left, "stgTxt", "stgTxt");
+    // Where nothing stands to that side on screen.
+    row("Right as Down, round to the top", "stgOther", "stgOther", Qt::Key_Right, "stgDoc", "stgDoc");
+    row("Left as Up, round to the bottom", "stgDoc", "stgDoc", Qt::Key_Left, "stgOther", "stgOther");
+}
+
+void TestFrmSaveView::fileTypeKeys()
+{
+    QFETCH(QString, chosenBefore);
+    QFETCH(QString, focusedBefore);
+    QFETCH(int, key);
+    QFETCH(QString, focusedAfter);
+    QFETCH(QString, chosenAfter);
+
+    QVERIFY(showActive(m_dialog.get()));
+    control<QRadioButton>(chosenBefore)->setChecked(true);
+    auto* focused = control<QWidget>(focusedBefore);
+    focused->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focused);
+
+    QTest::keyClick(focused, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget()->objectName(), focusedAfter);
+    QCOMPARE(chosenOptions(), QStringList{chosenAfter});
     QVERIFY(m_events->calls.isEmpty());
 }
 

@@ -346,6 +346,34 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the drive list shows the drives and its cl
     CHECK(open.bottom - open.top >= 3 * entry);
 }
 
+TEST_CASE_FIXTURE(SaveDialogFixture, "the open drive list is as wide as its longest entry")
+{
+    const std::u16string longest = u"e: [Резервная копия документов 2024]";
+    dialog.setDrives({u"c:", longest, u"f:"});
+    const HWND list = control(FrmSaveControl::DskEd);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    SIZE text{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(longest.c_str()),
+                          static_cast<int>(longest.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    RECT closed{};
+    GetWindowRect(list, &closed);
+    REQUIRE(text.cx > closed.right - closed.left);
+
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    REQUIRE(GetComboBoxInfo(list, &info));
+    dialog.show();
+    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+    pumpPending();
+    RECT open{};
+    GetClientRect(info.hwndList, &open);
+    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    CHECK(open.right - open.left >= text.cx);
+}
+
 TEST_CASE_FIXTURE(SaveDialogFixture, "Cancel's hide and a later show keep what the user typed")
 {
     dialog.show();

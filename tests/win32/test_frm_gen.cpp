@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tamberly::testing {
@@ -130,6 +131,40 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the main window and its controls carry the
             CHECK((style(row.window) & row.clear) == 0);
         }
     }
+}
+
+namespace {
+
+BOOL CALLBACK findToolTips(HWND window, LPARAM found)
+{
+    auto* result = reinterpret_cast<std::pair<HWND, HWND>*>(found);
+    if (hasClass(window, TOOLTIPS_CLASSW) && GetWindow(window, GW_OWNER) == result->first)
+        result->second = window;
+    return TRUE;
+}
+
+// The tool tip the window's tool tips control holds for the control.
+std::u16string toolTipOf(HWND window, HWND control)
+{
+    std::pair<HWND, HWND> found{window, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), findToolTips, reinterpret_cast<LPARAM>(&found));
+    REQUIRE(found.second);
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    SendMessageW(found.second, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return fromWide(text);
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the two text boxes carry their tool tips")
+{
+    CHECK(readable(toolTipOf(window.handle(), control(FrmGenControl::TxtDlin))) == "Длина пароля:");
+    CHECK(readable(toolTipOf(window.handle(), control(FrmGenControl::TxtPass))) == "Ваш пароль:");
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture, "the main window starts with its values")

@@ -50,6 +50,12 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
     const fs::path path = cleanPath(toPath(folder));
     std::error_code error;
     fs::directory_iterator it(path, error);
+    // A drive's root has no "." or ".." entries, so an empty one (a fresh medium) has no entries
+    // at all, which the iterator reports as a missing file: it is an empty folder.
+    std::error_code rootError;
+    if (error == std::errc::no_such_file_or_directory && !path.has_relative_path() &&
+        fs::is_directory(path, rootError))
+        error.clear();
     if (error || !fs::is_directory(path, error))
         throw RuntimeError(std::u16string(texts::FolderUnavailable) + fromPath(path));
 

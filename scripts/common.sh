@@ -1,9 +1,11 @@
 # Shared by ./run and ./test: install what is missing, configure and build into build/.
 
 tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-liberation2 doctest-dev)
-# What the end-to-end, printing and packaging tests use besides.
+# What the end-to-end, printing and packaging tests use besides; the Windows program's run under Wine,
+# which loads libcups2 at run time to print.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
-    desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev)
+    desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
+    libcups2 locales x11-utils ghostscript)
 # The Windows program: the cross compiler, Wine to run its tests, a window manager for Wine's windows.
 tamberly_packages_windows=(g++-mingw-w64-x86-64-posix wine wine64 openbox imagemagick xvfb)
 

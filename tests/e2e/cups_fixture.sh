@@ -10,8 +10,9 @@ set -euo pipefail
 action=$1
 dir=$2
 socket="$dir/run/cups.sock"
-# The queue's device URI names the cups-pdf settings file.
-cups_pdf_name=tamberly-e2e
+# The queue's device URI names the cups-pdf settings file: one name per fixture folder, so that
+# fixtures of other build folders running at the same time keep their own settings.
+cups_pdf_name=tamberly-e2e-$(printf '%s' "$(realpath -m "$dir")" | cksum | cut -d' ' -f1)
 cups_pdf_conf=/etc/cups/cups-pdf-$cups_pdf_name.conf
 
 as_root=()

@@ -182,7 +182,10 @@ class Session:
 
     def click(self, window, twips):
         x, y = self.centre(window, twips)
-        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        # No --sync: it waits for a pointer motion, which never comes when the pointer already
+        # stands there (a second click on the same control). The server handles the move before the
+        # click either way.
+        self.xdotool("mousemove", str(x), str(y), "click", "1")
 
     def key(self, window, *keys):
         self.xdotool("windowfocus", "--sync", window, "key", "--clearmodifiers", *keys)
@@ -443,6 +446,9 @@ PREPARE = {"full_disk": full_home}
 # Screenshots -------------------------------------------------------------------------------------
 
 TEAL = (0, 128, 128)
+# Points in twips between the controls, where only the window's background shows.
+MAIN_BACKGROUND = [(4800, 2700), (100, 1450), (5100, 3250), (6450, 3250), (4000, 3250)]
+SAVE_BACKGROUND = [(2400, 1000), (5200, 2900), (60, 2900)]
 
 
 def grab(s, window, path):
@@ -487,8 +493,7 @@ def scenario_screenshots(s, context):
     main_png = os.path.join(out, "main-window.png")
     width, height, pixel = grab(s, s.main, main_png)
     check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
-    check_layout("main window", (width, height), pixel, MAIN,
-                 [(4800, 2700), (100, 1450), (5100, 3250), (6450, 3250), (4000, 3250)])
+    check_layout("main window", (width, height), pixel, MAIN, MAIN_BACKGROUND)
 
     # The longest password in the wider style: its last line stands clear of the box's bottom edge, so
     # nothing is cut.
@@ -512,7 +517,7 @@ def scenario_screenshots(s, context):
     save_png = os.path.join(out, "save-dialog.png")
     width, height, pixel = grab(s, dialog, save_png)
     check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
-    check_layout("save dialog", (width, height), pixel, SAVE, [(2400, 1000), (5200, 2900), (60, 2900)])
+    check_layout("save dialog", (width, height), pixel, SAVE, SAVE_BACKGROUND)
     print(f"screenshots: {main_png} {long_png} {save_png}")
 
 

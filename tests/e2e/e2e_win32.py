@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Windows program, tamberly.exe, under Wine: the real exe in an Xvfb with
+openbox, driven by xdotool from the same control positions as the Linux program.
+
+    e2e_win32.py SCENARIO TAMBERLY_EXE WORKDIR [CUPS_FIXTURE_DIR]
+
+Each scenario runs in its own copy of the template prefix WORKDIR/template (made first when it is
+missing), with its own home and working folder; drive d: is the working folder. Exit code 77 reports
+a scenario skipped.
+"""
+
+import errno
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine"))
+import e2e  # noqa: E402
+import wine_prefix  # noqa: E402
+from e2e import MAIN, SAVE, SAVE_TITLE, SKIPPED, Skip, check  # noqa: E402
+from wine_session import WineSession  # noqa: E402
+
+# Scenarios that mount a file system of their own run in a private mount namespace.
+NAMESPACE_MARK = "TAMBERLY_E2E_MOUNT_NAMESPACE"
+
+
+def open_save_dialog(s):
+    s.click(s.main, MAIN["cmdSave"])
+    return s.window(f"^{SAVE_TITLE}$")
+
+
+def pick_drive(s, dialog, key):
+    """Opens the drive list and moves its selection with KEY, as a user picks a drive there by
+    keyboard: a drive letter, or Down for the next entry."""
+    s.click(dialog, SAVE["dskEd"])
+    s.key(dialog, key)
+
+
+def cd_folder(s):
+    return os.path.join(s.root, "cdrom")
+
+
+def map_cd_and_missing_drives(s):
+    """e: a folder that Wine reports as a CD-ROM drive; f: a drive whose folder does not exist."""
+    os.makedirs(cd_folder(s))
+    wine_prefix.map_drive(s.prefix, "e", cd_folder(s))
+    wine_prefix.map_drive(s.prefix, "f", os.path.join(s.root, "missing"))
+    wine_prefix.mark_cdrom(s.env, "e")
+
+
+# Scenarios ---------------------------------------------------------------------------------------
+
+def scenario_caption(s, _):
+    title = s.title(s.main)
+    check(title == e2e.MAIN_TITLE + wine_prefix.USER_NAME, f"caption is {title!r}")
+    geometry = s.geometry(s.main)
+    check(geometry == (290, 240, 438, 223), f"client area at {geometry[:2]}, {geometry[2]}x{geometry[3]}")
+    s.quit_with_escape()
+
+
+def scenario_cdrom_drive(s, _):
+    s.generate()
+    dialog = open_save_dialog(s)
+    pick_drive(s, dialog, "e")
+    s.close_box()  # the warning
+    check(s.running() and s.windows(f"^{SAVE_TITLE}$"), "the dialog did not stay open after the warning")
+    # The warning blocks nothing: the drive list and the folder list stayed on the CD-ROM drive.
+    s.click(dialog, SAVE["cmdOK"])
+    password = e2e.saved_password(s.saved_file(cd_folder(s)))
+    check(e2e.euphonious_pattern(8).match(password),
+          f"{password!r} is not an 8-character euphonious password")
+    check(not os.path.exists(os.path.join(s.work, "MyPassword.txt")), "the file went to the working folder")
+
+
+def scenario_unreadable_drive(s, _):
+    s.generate()
+    dialog = open_save_dialog(s)
+    pick_drive(s, dialog, "f")
+    s.close_box()  # "Этот диск не доступен!"
+    check(s.running() and s.windows(f"^{SAVE_TITLE}$"), "the dialog did not stay open after the message")
+    # Back on the second entry, d:, the next entry down is the CD-ROM drive, whose warning shows;
+    # from f: it would be z:, from c: d:, neither with a message.
+    pick_drive(s, dialog, "Down")
+    s.close_box()
+    check(s.running(), "the program ended after the CD-ROM warning")
+    s.quit_with_escape()
+
+
+OLD_FILE = e2e.PURPOSE_1251 + b":OldPass1\r\n"
+
+
+def full_drive(s):
+    """The working folder becomes a small tmpfs that holds an earlier password file and is then
+    filled up."""
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tamberly-full", s.work],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        raise Skip(f"cannot mount a tmpfs here: {result.stderr.strip()}")
+    s.cleanups.append(lambda: subprocess.run(["umount", s.work], check=True))
+    with open(os.path.join(s.work, "MyPassword.txt"), "wb") as old:
+        old.write(OLD_FILE)
+    with open(os.path.join(s.work, "filler"), "wb", buffering=0) as filler:
+        for size in (65536, 4096, 1):
+            try:
+                while True:
+                    filler.write(b"\0" * size)
+            except OSError as error:
+                if error.errno != errno.ENOSPC:
+                    raise
+
+
+def scenario_full_drive(s, _):
+    before = sorted(os.listdir(s.work))
+    s.generate()
+    dialog = open_save_dialog(s)
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()  # the refusal
+    check(s.running(), "the program ended after the refused save")
+    check(s.windows(f"^{SAVE_TITLE}$"), "the dialog closed after the refused save")
+    with open(os.path.join(s.work, "MyPassword.txt"), "rb") as old:
+        content = old.read()
+    check(content == OLD_FILE, f"the earlier file now holds {content!r}")
+    after = sorted(os.listdir(s.work))
+    check(after == before, f"the working folder held {before}, now {after}")
+    s.quit_with_escape()
+
+
+def job_text(document):
+    """The text of a kept CUPS job; Wine's printer driver sends PostScript."""
+    return subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
+                           "-sOutputFile=-", document], capture_output=True, text=True, check=True,
+                          timeout=60).stdout.strip()
+
+
+def scenario_print(s, context):
+    fixture = e2e.cups(context)
+    s.generate()
+    (document,) = e2e.press_print(s, fixture, 1)
+    password = e2e.saved_password(s.save_through_dialog())
+    text = job_text(document)
+    check(text == password, f"printed {text!r}, shown {password!r}")
+
+
+def scenario_screenshots(s, context):
+    out = os.path.join(context["workdir"], "screenshots")
+    os.makedirs(out, exist_ok=True)
+    s.generate()
+    main_png = os.path.join(out, "windows-main-window.png")
+    width, height, pixel = e2e.grab(s, s.main, main_png)
+    check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
+    e2e.check_layout("main window", (width, height), pixel, MAIN, e2e.MAIN_BACKGROUND)
+
+    dialog = open_save_dialog(s)
+    save_png = os.path.join(out, "windows-save-dialog.png")
+    width, height, pixel = e2e.grab(s, dialog, save_png)
+    check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
+    e2e.check_layout("save dialog", (width, height), pixel, SAVE, e2e.SAVE_BACKGROUND)
+    print(f"screenshots: {main_png} {save_png}")
+    s.quit_with_escape()
+
+
+# The ones that need nothing of their own are the Linux program's scenarios, unchanged.
+SCENARIOS = {
+    "caption": (scenario_caption, None),
+    "escape": (e2e.scenario_escape, None),
+    "empty_save": (e2e.scenario_empty_save, None),
+    "save_file": (e2e.scenario_save_file, None),
+    "rejected_length": (e2e.scenario_rejected_length, None),
+    "cdrom_drive": (scenario_cdrom_drive, map_cd_and_missing_drives),
+    "unreadable_drive": (scenario_unreadable_drive, map_cd_and_missing_drives),
+    "full_drive": (scenario_full_drive, full_drive),
+    "print": (scenario_print, None),
+    "screenshots": (scenario_screenshots, None),
+}
+
+
+def in_mount_namespace():
+    """Runs this script again in a private mount namespace; its mounts vanish with it."""
+    if subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                      capture_output=True).returncode != 0:
+        print("SKIPPED: no private mount namespace here (needs root)")
+        return SKIPPED
+    env = dict(os.environ, **{NAMESPACE_MARK: "1"})
+    return subprocess.run(["unshare", "--mount", "--propagation", "private", sys.executable,
+                           os.path.abspath(__file__), *sys.argv[1:]], env=env).returncode
+
+
+def main():
+    if len(sys.argv) < 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    scenario, exe, workdir = sys.argv[1:4]
+    if scenario not in SCENARIOS:
+        print(f"unknown scenario {scenario}", file=sys.stderr)
+        return 2
+    function, prepare = SCENARIOS[scenario]
+    if prepare is full_drive and os.environ.get(NAMESPACE_MARK) != "1":
+        return in_mount_namespace()
+    workdir = os.path.abspath(workdir)
+    context = {"binary": exe, "workdir": workdir, "cups": sys.argv[4] if len(sys.argv) > 4 else None}
+    template = os.path.join(workdir, "template")
+    if not os.path.isdir(wine_prefix.prefix_of(template)):
+        wine_prefix.make_template(template)
+    env = {}
+    if function is scenario_print:
+        try:
+            env["CUPS_SERVER"] = os.path.join(e2e.cups(context), "run", "cups.sock")
+        except Skip as skip:
+            print(f"SKIPPED: {skip}")
+            return SKIPPED
+    started = time.monotonic()
+    session = None
+    try:
+        session = WineSession(os.path.abspath(exe), workdir, template, env, prepare)
+        function(session, context)
+    except Skip as skip:
+        print(f"SKIPPED: {skip}")
+        return SKIPPED
+    except e2e.Failure as failure:
+        print(f"FAILED: {scenario}: {failure}")
+        # Where in the scenario it failed.
+        traceback.print_exc(limit=-3)
+        if session:
+            session.close()
+            sys.stdout.write(session.program_log())
+        return 1
+    finally:
+        # Whatever happened, the program, its prefix's Wine processes, openbox and the X server end
+        # here, by their ids.
+        if session:
+            session.close()
+    shutil.rmtree(session.root, ignore_errors=True)
+    print(f"PASSED: {scenario} in {time.monotonic() - started:.1f} s (prefix copied in "
+          f"{session.copy_seconds:.2f} s)")
+    return 0
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(main())

@@ -1,37 +1,42 @@
 #include "failure_reasons.h"
 
-#include "utf.h"
+#include <string>
 
 namespace tamberly {
 
-FileWriteError::FileWriteError(FailureKind kind, int code)
-    : std::runtime_error("file write failed"), m_kind(kind), m_code(code)
+namespace {
+
+std::u16string digits(int code)
 {
+    const std::string ascii = std::to_string(code);
+    return {ascii.begin(), ascii.end()};
 }
+
+} // namespace
 
 std::u16string failureReason(FailureKind kind, int code)
 {
     switch (kind) {
     case FailureKind::NoSpace:
-        return u"на диске нет места.";
+        return u"на диске нет места";
     case FailureKind::NoPermission:
-        return u"нет прав на запись.";
+        return u"нет прав на запись";
     case FailureKind::ReadOnlyFileSystem:
-        return u"носитель доступен только для чтения.";
+        return u"диск доступен только для чтения";
     case FailureKind::FolderMissing:
-        return u"папка не существует.";
+        return u"папка не существует";
     case FailureKind::NameTooLong:
-        return u"слишком длинное имя.";
+        return u"слишком длинное имя файла";
     case FailureKind::NotRegularFile:
-        return u"это не обычный файл.";
+        return u"это не обычный файл, а папка, канал или устройство";
     case FailureKind::Quota:
-        return u"превышена квота на диске.";
+        return u"превышена дисковая квота";
     case FailureKind::IoError:
-        return u"ошибка ввода-вывода.";
+        return u"ошибка ввода-вывода";
     case FailureKind::Other:
         break;
     }
-    return u"ошибка системы (код " + fromUtf8(std::to_string(code)) + u").";
+    return u"системная ошибка с кодом " + digits(code);
 }
 
 } // namespace tamberly

@@ -6,7 +6,8 @@
 
 namespace tamberly {
 
-// A short Russian reason for a file that could not be written.
+// A short Russian reason for the message that names the file, without a final full stop. The general
+// kind carries the system's error code, so a rare failure can still be looked up.
 std::u16string failureReason(FailureKind kind, int code);
 
 } // namespace tamberly

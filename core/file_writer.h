@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <span>
 #include <stdexcept>
+#include <string>
 
 namespace tamberly {
 
@@ -23,7 +24,12 @@ class FileWriteError : public std::runtime_error
 {
 public:
     // code is the system's own error number (errno, or GetLastError on Windows); 0 when none applies.
-    FileWriteError(FailureKind kind, int code);
+    FileWriteError(FailureKind kind, int code)
+        : std::runtime_error("file write failed (kind " + std::to_string(static_cast<int>(kind)) +
+                             ", system code " + std::to_string(code) + ")"),
+          m_kind(kind), m_code(code)
+    {
+    }
 
     FailureKind kind() const noexcept { return m_kind; }
     int code() const noexcept { return m_code; }

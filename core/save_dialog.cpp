@@ -1,6 +1,5 @@
 #include "save_dialog.h"
 
-#include "failure_reasons.h"
 #include "guarded.h"
 #include "password_file.h"
 #include "path_style.h"
@@ -109,12 +108,24 @@ void SaveDialogPresenter::ok()
         if (!m_view->isChosen(FileOption::Txt) && !m_view->isChosen(FileOption::Doc) &&
             m_view->isChosen(FileOption::Other))
             extension = u"";
-        const std::u16string target = targetPath(m_folderPath, name, extension);
-        // Names a Windows folder cannot hold are refused before anything is written.
-        if constexpr (NativePathStyle == PathStyle::Windows)
-            checkWindowsFileName(target, name + std::u16string(extension));
+        const std::u16string fileName = name + std::u16string(extension);
         const std::u16string purpose = m_view->purposeText();
-        checkPurpose(purpose);
+
+        // A refusal writes nothing and leaves the dialog as it is, so the user can mend the text.
+        for (const auto refusal : {fileNameRefusal(fileName), purposeRefusal(purpose)}) {
+            if (refusal) {
+                m_services.messages.show(*refusal, MessageStyle::Critical);
+                return;
+            }
+        }
+        // Names a Windows folder cannot hold are refused before anything is written.
+        if constexpr (NativePathStyle == PathStyle::Windows) {
+            if (const auto refusal = windowsFileNameRefusal(fileName)) {
+                m_services.messages.show(*refusal, MessageStyle::Critical);
+                return;
+            }
+        }
+        const std::u16string target = targetPath(m_folderPath, fileName);
         std::u16string password = m_password();
         const ScopedWipe wipePassword(password);
         std::string content = passwordFileContent(m_services.encoder, purpose, password);
@@ -124,10 +135,11 @@ void SaveDialogPresenter::ok()
                 std::filesystem::path(target),
                 {reinterpret_cast<const unsigned char*>(content.data()), content.size()});
         } catch (const FileWriteError& error) {
-            throw RuntimeError(std::u16string(texts::SaveFailedLead) + target + u": " +
-                               failureReason(error.kind(), error.code()));
+            m_services.messages.show(cannotSaveMessage(target, error.kind(), error.code()),
+                                     MessageStyle::Critical);
+            return;
         }
-        m_services.messages.show(std::u16string(texts::Saved) + target, MessageStyle::Information);
+        m_services.messages.show(savedMessage(target), MessageStyle::Information);
         m_services.programEnd.endProgram();
     });
 }

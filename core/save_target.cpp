@@ -1,16 +1,89 @@
 #include "save_target.h"
 
-#include "path_style.h"
+#include "failure_reasons.h"
+
+#include <filesystem>
 
 namespace tamberly {
 
-std::u16string targetPath(std::u16string_view folder, std::u16string_view name, std::u16string_view extension)
+namespace {
+
+constexpr char16_t Separator = static_cast<char16_t>(std::filesystem::path::preferred_separator);
+
+bool isSeparator(char16_t c)
 {
-    std::u16string file(name);
-    file += extension;
-    return joinPath(folder, file, NativePathStyle);
+    return c == u'/' || c == u'\\';
 }
 
-void checkPurpose(std::u16string_view) {}
+bool isHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool isLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// NUL ends a name early for the system, and half of a surrogate pair has no form in a file name.
+bool hasInvalidChar(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\0' || isLowSurrogate(c))
+            return true;
+        if (isHighSurrogate(c)) {
+            if (i + 1 == text.size() || !isLowSurrogate(text[i + 1]))
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<std::u16string_view> fileNameRefusal(std::u16string_view fileName)
+{
+    if (fileName.empty())
+        return texts::NameMissingText;
+    if (fileName.find_first_of(u"/\\") != std::u16string_view::npos)
+        return texts::NameWithSeparatorText;
+    if (hasInvalidChar(fileName))
+        return texts::NameWithInvalidCharText;
+    if (fileName == u"." || fileName == u"..")
+        return texts::NameOfDotsText;
+    return std::nullopt;
+}
+
+std::optional<std::u16string_view> purposeRefusal(std::u16string_view purpose)
+{
+    if (purpose.find_first_of(u"\r\n") != std::u16string_view::npos)
+        return texts::PurposeWithLineBreakText;
+    return std::nullopt;
+}
+
+std::u16string targetPath(std::u16string_view folder, std::u16string_view fileName)
+{
+    std::u16string target(folder);
+    if (!target.empty() && !isSeparator(target.back()))
+        target += Separator;
+    target += fileName;
+    return target;
+}
+
+std::u16string savedMessage(std::u16string_view target)
+{
+    return std::u16string(texts::SavedText).append(target);
+}
+
+std::u16string cannotSaveMessage(std::u16string_view target, FailureKind kind, int code)
+{
+    return std::u16string(texts::CannotSaveText)
+               .append(target)
+               .append(u": ")
+               .append(failureReason(kind, code)) +
+           u'.';
+}
 
 } // namespace tamberly

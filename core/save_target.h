@@ -1,15 +1,28 @@
 #pragma once
 
+#include "file_writer.h"
+#include "texts.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tamberly {
 
-// The file in the chosen folder: the folder, the name text and the extension.
-std::u16string targetPath(std::u16string_view folder, std::u16string_view name,
-                          std::u16string_view extension);
+// Why fileName (the name text with its extension) does not name a file in the chosen folder, or
+// nothing when it does. Both separators are refused on every system, so the two programs agree on
+// which names they take.
+std::optional<std::u16string_view> fileNameRefusal(std::u16string_view fileName);
 
-// Throws RuntimeError when the purpose cannot stand in the file's one line.
-void checkPurpose(std::u16string_view purpose);
+// Why the purpose cannot go into the file's one line, or nothing when it can. A tab stays in the
+// line; only CR and LF would break it.
+std::optional<std::u16string_view> purposeRefusal(std::u16string_view purpose);
+
+// The file the OK command writes, as its messages show it: the folder and the file name with one
+// separator between them (a drive's root already ends in one).
+std::u16string targetPath(std::u16string_view folder, std::u16string_view fileName);
+
+std::u16string savedMessage(std::u16string_view target);
+std::u16string cannotSaveMessage(std::u16string_view target, FailureKind kind, int code);
 
 } // namespace tamberly

@@ -49,7 +49,6 @@ inline constexpr std::u16string_view FolderListName = u"Папка";
 inline constexpr std::u16string_view DriveListName = u"Диск";
 inline constexpr std::u16string_view CdRomWarning = u"Невозможно произвести запись на этот носитель!";
 inline constexpr std::u16string_view DriveUnavailable = u"Этот диск не доступен!";
-inline constexpr std::u16string_view Saved = u"Ваш пароль сохранен в файле ";
 
 // Failures the program reports of its own.
 inline constexpr std::u16string_view InternalError = u"Внутренняя ошибка программы: ";
@@ -60,15 +59,32 @@ inline constexpr std::u16string_view PrinterUnavailable =
     u"Не удалось напечатать пароль: принтер недоступен.";
 inline constexpr std::u16string_view PrintUnfinished = u"Не удалось напечатать пароль: печать не завершена.";
 inline constexpr std::u16string_view RandomUnavailable = u"Не удалось запустить генератор случайных чисел.";
-inline constexpr std::u16string_view SaveFailedLead = u"Не удалось сохранить пароль в файле ";
-// Why Windows refuses a file name, after SaveFailedLead and the path.
-inline constexpr std::u16string_view WindowsForbiddenCharacter =
-    u"в имени файла есть знаки, которых Windows не допускает: < > : \" / \\ | ? * или управляющие.";
-inline constexpr std::u16string_view WindowsTrailingDot =
-    u"имя файла не может оканчиваться точкой или пробелом.";
-inline constexpr std::u16string_view WindowsReservedName = u"это имя Windows оставляет за устройством.";
 inline constexpr std::u16string_view NotEncodable =
     u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть знаки, которых нет в кодировке "
     u"Windows-1251.";
+
+// What the OK command tells the user.
+inline constexpr std::u16string_view SavedText = u"Ваш пароль сохранен в файле ";
+inline constexpr std::u16string_view CannotSaveText = u"Не удалось сохранить пароль в файле ";
+inline constexpr std::u16string_view NameMissingText = u"Не удалось сохранить пароль: введите имя файла.";
+inline constexpr std::u16string_view NameWithSeparatorText =
+    u"Не удалось сохранить пароль: имя файла не может содержать знаки «/» и «\\». "
+    u"Папку для файла выберите в списке папок.";
+inline constexpr std::u16string_view NameOfDotsText =
+    u"Не удалось сохранить пароль: «.» и «..» не могут быть именем файла.";
+inline constexpr std::u16string_view NameWithInvalidCharText =
+    u"Не удалось сохранить пароль: в имени файла есть недопустимый знак.";
+inline constexpr std::u16string_view PurposeWithLineBreakText =
+    u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть перевод строки, а в файле "
+    u"назначение и пароль должны стоять в одной строке.";
+// File names a Windows folder cannot hold.
+inline constexpr std::u16string_view WindowsForbiddenCharText =
+    u"Не удалось сохранить пароль: в имени файла есть знаки, которых Windows не допускает: "
+    u"< > : \" / \\ | ? * или управляющие.";
+inline constexpr std::u16string_view WindowsTrailingDotText =
+    u"Не удалось сохранить пароль: имя файла не может оканчиваться точкой или пробелом.";
+inline constexpr std::u16string_view WindowsReservedNameText =
+    u"Не удалось сохранить пароль: это имя Windows оставляет за устройством "
+    u"(CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9).";
 
 } // namespace tamberly::texts

@@ -1,10 +1,8 @@
 #include "windows_file_names.h"
 
-#include "runtime_error.h"
 #include "texts.h"
 
 #include <array>
-#include <string>
 
 namespace tamberly {
 
@@ -59,21 +57,13 @@ std::optional<std::u16string_view> windowsFileNameRefusal(std::u16string_view fi
 {
     for (const char16_t c : fileName) {
         if (isForbidden(c))
-            return texts::WindowsForbiddenCharacter;
+            return texts::WindowsForbiddenCharText;
     }
     if (!fileName.empty() && (fileName.back() == u'.' || fileName.back() == u' '))
-        return texts::WindowsTrailingDot;
+        return texts::WindowsTrailingDotText;
     if (isDeviceName(fileName))
-        return texts::WindowsReservedName;
+        return texts::WindowsReservedNameText;
     return std::nullopt;
-}
-
-void checkWindowsFileName(std::u16string_view target, std::u16string_view fileName)
-{
-    if (const std::optional<std::u16string_view> refusal = windowsFileNameRefusal(fileName)) {
-        throw RuntimeError(std::u16string(texts::SaveFailedLead) + std::u16string(target) + u": " +
-                           std::u16string(*refusal));
-    }
 }
 
 } // namespace tamberly

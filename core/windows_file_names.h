@@ -11,7 +11,4 @@ namespace tamberly {
 // would silently drop. Nothing when the name is fit.
 std::optional<std::u16string_view> windowsFileNameRefusal(std::u16string_view fileName);
 
-// Throws RuntimeError, naming the target, when Windows cannot take the file name.
-void checkWindowsFileName(std::u16string_view target, std::u16string_view fileName);
-
 } // namespace tamberly

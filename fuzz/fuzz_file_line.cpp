@@ -1,8 +1,9 @@
 // The password file's line for any purpose and password: either refused, or exactly the purpose,
-// one colon, the password and CR LF, one byte per character.
+// one colon, the password and CR LF, one byte per character, and one line only.
 #include "fuzz_input.h"
 #include "password_file.h"
 #include "runtime_error.h"
+#include "save_target.h"
 #include "system_encoder.h"
 
 #include <cstdio>
@@ -17,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string purpose = text.substr(0, split);
     const std::u16string password = text.substr(split);
     tamberly::SystemEncoder encoder;
+    const bool breaksLine = purpose.find_first_of(u"\r\n") != std::u16string::npos;
+    if (tamberly::purposeRefusal(purpose).has_value() != breaksLine)
+        std::abort(); // a purpose refused or let through against the one-line rule
+    if (breaksLine)
+        return 0;
     std::string line;
     try {
         line = tamberly::passwordFileContent(encoder, purpose, password);

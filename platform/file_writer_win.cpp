@@ -186,6 +186,9 @@ void writeAll(HANDLE file, std::span<const unsigned char> bytes)
 void WinFileWriter::replaceFile(const fs::path& target, std::span<const unsigned char> bytes)
 {
     const Resolved resolved = resolve(target);
+    // A read-only file is one the user keeps from changes; not every system's move refuses it.
+    if (resolved.exists && (resolved.attributes & FILE_ATTRIBUTE_READONLY))
+        fail(ERROR_ACCESS_DENIED);
     TemporaryFile temporary(folderOf(resolved.path));
     writeAll(temporary.handle().get(), bytes);
     if (!FlushFileBuffers(temporary.handle().get()))

@@ -23,14 +23,18 @@ fs::path toPath(std::u16string_view text)
     return fs::path(std::wstring(text.begin(), text.end()));
 }
 
-// Absolute and clean, without a trailing separator except at a drive's root.
+// Absolute and clean, without a trailing separator except at a drive's root, and with the drive
+// letter in upper case as the system lists the drives, so one folder has one spelling.
 fs::path cleanPath(const fs::path& folder)
 {
     std::error_code error;
     fs::path path = fs::absolute(folder, error).lexically_normal().make_preferred();
     if (path.has_relative_path() && !path.has_filename())
         path = path.parent_path();
-    return path;
+    std::wstring text = path.wstring();
+    if (text.size() >= 2 && text[1] == L':' && text[0] >= L'a' && text[0] <= L'z')
+        text[0] = static_cast<wchar_t>(text[0] - L'a' + L'A');
+    return fs::path(text);
 }
 
 FolderEntry entryFor(const fs::path& path)

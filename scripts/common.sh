@@ -2,12 +2,13 @@
 
 tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-liberation2 doctest-dev)
 # What the end-to-end, printing and packaging tests use besides; the Windows program's run under Wine,
-# which loads libcups2 at run time to print, and its installer is made by NSIS.
+# which loads libcups2 at run time to print.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
-    wine wine64 libcups2 openbox locales x11-utils ghostscript nsis)
-# The Windows program, cross-built; its icon is made with ImageMagick.
-tamberly_packages_windows=(cmake ninja-build g++-mingw-w64-x86-64-posix imagemagick)
+    libcups2 locales x11-utils ghostscript)
+# The Windows program: the cross compiler, Wine to run its tests, a window manager for Wine's windows,
+# NSIS to make its installer.
+tamberly_packages_windows=(g++-mingw-w64-x86-64-posix wine wine64 openbox imagemagick xvfb nsis)
 
 # Installs the Debian packages given that are not installed yet; nothing when all are present.
 ensure_packages() {
@@ -38,7 +39,8 @@ build_tamberly() {
     cmake --build build
 }
 
-# The Windows program and its tests, which run under Wine.
+# The Windows program and its tests, cross-built with mingw-w64 into build-windows/; the tests run
+# under Wine.
 build_windows() {
     cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw.cmake \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_WERROR="$(werror_setting)"

@@ -1,6 +1,7 @@
 #include "frm_gen.h"
 
 #include "controls.h"
+#include "password_box.h"
 #include "qt_text.h"
 #include "texts.h"
 #include "twips.h"
@@ -80,8 +81,7 @@ void FrmGen::buildControls()
     m_txtPass->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtPass->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtPass->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // A password has no blanks; it wraps wherever the line is full.
-    m_txtPass->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    fitPasswordBox(m_txtPass);
 
     m_chkRandomDlina = captioned<QCheckBox>(this, "chkRandomDlina", qt(texts::RandomLengthCaption),
                                             twipsRect(120, 1920, 4575, 195));

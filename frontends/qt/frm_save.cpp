@@ -1,7 +1,9 @@
 #include "frm_save.h"
 
 #include "controls.h"
+#include "drive_list.h"
 #include "folder_list.h"
+#include "option_group.h"
 #include "qt_text.h"
 #include "texts.h"
 #include "twips.h"
@@ -61,12 +63,14 @@ void FrmSave::buildControls()
     m_txtHave->setText(qt(texts::InitialPurpose));
     m_txtHave->setMaxLength(std::numeric_limits<int>::max());
     m_lblHave = label(this, "lblHave", qt(texts::PurposeLabel), twipsRect(120, 3000, 855, 495));
-    m_dskEd = place<QComboBox>(this, "dskEd", twipsRect(2640, 120, 2175, 315), qt(texts::DriveListName));
+    m_dskEd = place<DriveList>(this, "dskEd", twipsRect(2640, 120, 2175, 315), qt(texts::DriveListName));
 
     QWidget* const order[] = {m_dirEd, m_stgOther,  m_stgDoc,  m_stgTxt, m_txtName,
                               m_cmdOK, m_cmdCancel, m_txtHave, m_dskEd};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
+    // One tab stop; the arrows go round in tab order, which taken round is the order on screen too.
+    new OptionGroup({m_stgOther, m_stgDoc, m_stgTxt}, this);
 }
 
 void FrmSave::setDrives(const std::vector<std::u16string>& texts)

@@ -80,6 +80,7 @@ FrmGen::FrmGen()
     create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, texts::StartCaption, 6570, 3345);
     buildControls();
     fitPasswordBox();
+    rememberFocus(control(FrmGenControl::CmdGen));
 }
 
 FrmGen::~FrmGen()
@@ -131,6 +132,9 @@ void FrmGen::fitPasswordBox()
     // The largest size of the window's font that shows the widest passwords whole; decided once per
     // resolution, so every password shows in the same size.
     const HWND box = control(FrmGenControl::TxtPass);
+    // The trial texts take the box's place for a moment; a password it showed comes back.
+    std::u16string shown = passwordText();
+    const ScopedWipe wipeShown(shown);
     LOGFONTW logFont{};
     GetObjectW(font(), sizeof logFont, &logFont);
     const HDC dc = GetDC(box);
@@ -150,6 +154,7 @@ void FrmGen::fitPasswordBox()
     }
     ReleaseDC(box, dc);
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(m_passwordFont), TRUE);
+    setPasswordText(shown);
 }
 
 const POINT* FrmGen::clientOrigin() const

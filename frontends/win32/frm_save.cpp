@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace tamberly {
 
 namespace {
@@ -15,7 +17,8 @@ constexpr int id(FrmSaveControl control)
 }
 
 // The open drive list shows eight drives before it scrolls.
-constexpr int DriveListHeight = 8 * 255;
+constexpr int DriveListEntries = 8;
+constexpr int DriveListHeight = DriveListEntries * 255;
 
 } // namespace
 
@@ -90,6 +93,8 @@ void FrmSave::command(int commandId, int code)
             openHighlightedFolder();
         break;
     case id(FrmSaveControl::DskEd):
+        if (code == CBN_DROPDOWN)
+            widenDriveList();
         // Only the user's pick: a selection made from code sends no notification.
         if (code == CBN_SELCHANGE) {
             const LRESULT index = SendMessageW(control(FrmSaveControl::DskEd), CB_GETCURSEL, 0, 0);
@@ -108,6 +113,30 @@ void FrmSave::command(int commandId, int code)
     default:
         break;
     }
+}
+
+void FrmSave::widenDriveList()
+{
+    // The open list is as wide as its longest entry, so volumes whose labels begin alike stay apart;
+    // sized as it opens, it follows the font and the entries of that moment.
+    const HWND list = control(FrmSaveControl::DskEd);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    int widest = 0;
+    for (LRESULT entry = 0; entry < count; ++entry) {
+        std::wstring text(static_cast<std::size_t>(SendMessageW(list, CB_GETLBTEXTLEN, entry, 0)) + 1, L'\0');
+        const auto length = SendMessageW(list, CB_GETLBTEXT, entry, reinterpret_cast<LPARAM>(text.data()));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(std::max<LRESULT>(length, 0)), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    const int scrollBar = count > DriveListEntries ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    // The entries' own margins and the list's border on both sides.
+    const int margins = 2 * (GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXBORDER) + 2);
+    SendMessageW(list, CB_SETDROPPEDWIDTH, widest + margins + scrollBar, 0);
 }
 
 void FrmSave::openHighlightedFolder()

@@ -48,6 +48,7 @@ private:
     void buildControls();
     void command(int id, int code);
     void openHighlightedFolder();
+    void widenDriveList();
 
     SaveDialogEvents& m_events;
     std::u16string m_folder;

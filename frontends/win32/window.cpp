@@ -238,12 +238,20 @@ void Window::placeControl(const Control& control, UINT windowDpi)
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (control.listHeight > 0) {
         // The closed list is as high as its font makes it; its item height sets it to its place's.
-        RECT shown{};
-        GetWindowRect(control.window, &shown);
-        const int excess = (shown.bottom - shown.top) - twipsToPixels(control.place.height, windowDpi);
-        const LRESULT itemHeight = SendMessageW(control.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-        if (excess != 0 && itemHeight > excess)
-            SendMessageW(control.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight - excess);
+        // Systems differ in what the height they report back means, so the correction goes by what
+        // each setting did to the list's height.
+        const int target = twipsToPixels(control.place.height, windowDpi);
+        auto itemHeight =
+            static_cast<int>(SendMessageW(control.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        for (int attempt = 0; attempt < 3 && itemHeight > 0; ++attempt) {
+            RECT shown{};
+            GetWindowRect(control.window, &shown);
+            const int excess = (shown.bottom - shown.top) - target;
+            if (excess == 0 || itemHeight <= excess)
+                break;
+            itemHeight -= excess;
+            SendMessageW(control.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+        }
     }
     InvalidateRect(control.window, nullptr, TRUE);
 }

@@ -9,6 +9,8 @@ processes it started by their ids. Controls are found from their twips positions
 bounded poll. Exit code 77 reports a scenario skipped.
 """
 
+import ctypes
+import errno
 import os
 import pwd
 import re
@@ -95,7 +97,8 @@ def euphonious_pattern(length):
 class Session:
     """One X server and one run of the program, each in folders of their own."""
 
-    def __init__(self, binary, workdir, env=None):
+    def __init__(self, binary, workdir, env=None, prepare=None):
+        """prepare(session), when given, runs once the folders exist and before the program starts."""
         self.root = tempfile.mkdtemp(prefix="run-", dir=workdir)
         self.home = os.path.join(self.root, "home")
         self.work = os.path.join(self.root, "work")
@@ -106,7 +109,10 @@ class Session:
         self.xvfb = None
         self.program = None
         self.log = None
+        self.cleanups = []  # run after the program and its X server have ended
         try:
+            if prepare:
+                prepare(self)
             self._start(binary, runtime, env)
         except BaseException:
             self.close()
@@ -141,6 +147,8 @@ class Session:
             self.xvfb.close()
         if self.log:
             self.log.close()
+        while self.cleanups:
+            self.cleanups.pop()()
 
     def xdotool(self, *args, timeout=20.0, check_result=True):
         result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
@@ -204,14 +212,17 @@ class Session:
         self.key(self.main, "Escape")
         check(self.wait_exit() == 0, "Esc did not end the program with exit code 0")
 
+    def dialog(self):
+        """Opens the save dialog with the Save command."""
+        self.click(self.main, MAIN["cmdSave"])
+        return self.window(f"^{SAVE_TITLE}$")
+
     def generate(self):
         self.click(self.main, MAIN["cmdGen"])
 
     def save_through_dialog(self):
         """Save, then OK in the dialog, then closes the confirmation; returns the file's bytes."""
-        self.click(self.main, MAIN["cmdSave"])
-        dialog = self.window(f"^{SAVE_TITLE}$")
-        self.click(dialog, SAVE["cmdOK"])
+        self.click(self.dialog(), SAVE["cmdOK"])
         self.close_box()
         check(self.wait_exit() == 0, "the program did not end with exit code 0 after saving")
         path = os.path.join(self.home, "MyPassword.txt")
@@ -384,6 +395,54 @@ def scenario_no_printer(s, _):
     s.quit_with_escape()
 
 
+OLD_FILE = PURPOSE_1251 + b":Old-password+1\r\n"
+
+
+def full_home(s):
+    """Puts the home folder, the save dialog's second drive, on a 64 KiB tmpfs that holds an old
+    MyPassword.txt and is full to the last block. The mount lives in a mount namespace of this
+    process's own, so nothing outside sees it."""
+    if os.geteuid() != 0:
+        raise Skip("mounting a tmpfs needs root")
+    libc = ctypes.CDLL(None, use_errno=True)
+    clone_newns = 0x00020000
+    if libc.unshare(clone_newns) != 0:
+        raise Skip(f"no mount namespace here: {os.strerror(ctypes.get_errno())}")
+    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0755", "tmpfs", s.home], check=True)
+    s.cleanups.append(lambda: subprocess.run(["umount", s.home], check=False))
+    path = os.path.join(s.home, "MyPassword.txt")
+    with open(path, "wb") as file:
+        file.write(OLD_FILE)
+    os.chmod(path, 0o640)
+    try:
+        with open(os.path.join(s.home, "filler"), "wb", buffering=0) as filler:
+            while True:
+                filler.write(b"f" * 4096)
+    except OSError as error:
+        check(error.errno == errno.ENOSPC, f"filling the tmpfs failed with {error}")
+
+
+def scenario_full_disk(s, _):
+    path = os.path.join(s.home, "MyPassword.txt")
+    s.generate()
+    dialog = s.dialog()
+    before = sorted(os.listdir(s.home))
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()
+    check(s.running(), "the program ended after a save that failed")
+    check(dialog in s.windows(f"^{SAVE_TITLE}$"), "the save dialog closed after a save that failed")
+    with open(path, "rb") as file:
+        check(file.read() == OLD_FILE, "the old MyPassword.txt was changed")
+    mode = stat.S_IMODE(os.stat(path).st_mode)
+    check(mode == 0o640, f"the old MyPassword.txt now has mode {mode:o}, not 640")
+    check(sorted(os.listdir(s.home)) == before, f"files left beside it: {sorted(os.listdir(s.home))}")
+    s.quit_with_escape()
+
+
+PREPARE = {"full_disk": full_home}
+
+
 # Screenshots -------------------------------------------------------------------------------------
 
 TEAL = (0, 128, 128)
@@ -419,6 +478,14 @@ def check_layout(name, size, pixel, controls, background_points):
         check(any(p != TEAL for p in inside), f"{name}: nothing drawn where {control} should be")
 
 
+def text_rows(pixel, twips):
+    """The first and the last pixel row with text inside a text box's frame, or None when it is blank."""
+    left, top, width, height = (value // TWIPS_PER_PIXEL for value in twips)
+    rows = [y for y in range(top + 1, top + height - 1)
+            if any(sum(pixel(x, y)) < 3 * 160 for x in range(left + 1, left + width - 1))]
+    return (rows[0], rows[-1]) if rows else None
+
+
 def scenario_screenshots(s, context):
     out = os.path.join(context["workdir"], "screenshots")
     os.makedirs(out, exist_ok=True)
@@ -428,13 +495,30 @@ def scenario_screenshots(s, context):
     check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
     check_layout("main window", (width, height), pixel, MAIN, MAIN_BACKGROUND)
 
-    s.click(s.main, MAIN["cmdSave"])
-    dialog = s.window(f"^{SAVE_TITLE}$")
+    # The longest password in the wider style: its last line stands clear of the box's bottom edge, so
+    # nothing is cut.
+    s.click(s.main, MAIN["chkBlag"])
+    s.click(s.main, MAIN["txtdlin"])
+    s.key(s.main, "ctrl+a")
+    s.type(s.main, "254")
+    s.key(s.main, "Return")
+    long_png = os.path.join(out, "main-window-254.png")
+
+    def long_password_shown():
+        _, _, pixel = grab(s, s.main, long_png)
+        rows = text_rows(pixel, MAIN["txtPass"])
+        # The 8-character password takes one line; the long one takes several.
+        return rows if rows and rows[1] - rows[0] > 30 else None
+    _, last = poll(long_password_shown, "the 254-character password in the password box")
+    box_bottom = (MAIN["txtPass"][1] + MAIN["txtPass"][3]) // TWIPS_PER_PIXEL - 1
+    check(last < box_bottom - 2, f"the password's text reaches row {last}; the box ends at row {box_bottom}")
+
+    dialog = s.dialog()
     save_png = os.path.join(out, "save-dialog.png")
     width, height, pixel = grab(s, dialog, save_png)
     check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
     check_layout("save dialog", (width, height), pixel, SAVE, SAVE_BACKGROUND)
-    print(f"screenshots: {main_png} {save_png}")
+    print(f"screenshots: {main_png} {long_png} {save_png}")
 
 
 def main():
@@ -457,7 +541,11 @@ def main():
             return SKIPPED
     elif scenario == "no_printer":
         env["CUPS_SERVER"] = os.path.join(workdir, "no-scheduler-here.sock")
-    session = Session(binary, workdir, env)
+    try:
+        session = Session(binary, workdir, env, PREPARE.get(scenario))
+    except Skip as skip:
+        print(f"SKIPPED: {skip}")
+        return SKIPPED
     try:
         function(session, context)
     except Failure as failure:

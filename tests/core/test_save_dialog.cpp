@@ -1,0 +1,546 @@
+#include "fakes.h"
+#include "path_style.h"
+#include "texts.h"
+
+#include <doctest/doctest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tamberly;
+using namespace tamberly::testing;
+
+namespace {
+
+const std::u16string Sep(1, preferredSeparator(NativePathStyle));
+
+const ShownMessage DriveUnavailable{u"Этот диск не доступен!", MessageStyle::Critical, u"Tamberly"};
+const ShownMessage CdRomWarning{u"Невозможно произвести запись на этот носитель!", MessageStyle::Critical,
+                                u"Tamberly"};
+
+ShownMessage saved(const std::u16string& target)
+{
+    return {u"Ваш пароль сохранен в файле " + target, MessageStyle::Information, u"Tamberly"};
+}
+
+// Drives: 0 the system, 1 the second entry, 2 a CD-ROM with a disc, 3 a drive without a medium. The
+// password "Rererere" (52 65 72 65 72 65 72 65) is shown.
+struct SavingProgram : FakeProgram
+{
+    explicit SavingProgram(std::u16string working = u"C:/Users/ivan")
+    {
+        fakes.drives.list = {
+            {u"c:", u"C:/"}, {u"d: [DATA]", u"D:/"}, {u"e: [DISC]", u"E:/"}, {u"f:", u"F:/"}};
+        fakes.drives.cdRomRoots = {u"E:/"};
+        fakes.folders.folders = {u"C:/",          u"C:/Users", u"C:/Users/ivan", u"D:/",      u"D:/keys",
+                                 u"D:/keys/mail", u"D:/notes", u"E:/",           u"E:/photos"};
+        fakes.folders.working = std::move(working);
+        generate(u"8");
+    }
+
+    FakeSaveDialogView& openDialog()
+    {
+        presenter.save();
+        return dialogs.latest();
+    }
+
+    // Forgets what opening the dialog asked and showed, so a row sees only its own effects.
+    void forgetSoFar()
+    {
+        fakes.messages.shown.clear();
+        fakes.folders.asked.clear();
+        fakes.drives.typeQueries = 0;
+    }
+};
+
+} // namespace
+
+TEST_CASE("save dialog: it starts on the working folder's drive; the load step moves to the second entry")
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string working;
+        bool secondUnreadable;
+        std::vector<std::size_t> driveIndexSets;
+        std::vector<std::u16string> shownFolders;
+        std::vector<ShownMessage> messages;
+        int typeQueries;
+    };
+    const Row rows[] = {
+        {"working folder on the first drive",
+         u"C:/Users/ivan",
+         false,
+         {0, 1},
+         {u"C:/Users/ivan", u"D:/"},
+         {},
+         1},
+        {"working folder on the second drive: no drive change",
+         u"D:/keys/mail",
+         false,
+         {1},
+         {u"D:/keys/mail"},
+         {},
+         0},
+        {"working folder on a later drive", u"E:/photos", false, {2, 1}, {u"E:/photos", u"D:/"}, {}, 1},
+        {"unreadable second drive: the message first, then the working folder",
+         u"C:/Users/ivan",
+         true,
+         {0, 1},
+         {u"C:/Users/ivan"},
+         {DriveUnavailable},
+         0},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program(row.working);
+            if (row.secondUnreadable)
+                program.fakes.folders.unreadable = {u"D:/"};
+            std::vector<bool> shownAtMessage;
+            program.fakes.messages.onShow = [&](const ShownMessage&) {
+                shownAtMessage.push_back(program.dialogs.latest().visible);
+            };
+
+            FakeSaveDialogView& dialog = program.openDialog();
+            CHECK(dialog.driveTexts == std::vector<std::u16string>{u"c:", u"d: [DATA]", u"e: [DISC]", u"f:"});
+            CHECK(dialog.driveIndexSets == row.driveIndexSets);
+            CHECK(dialog.shownFolders == row.shownFolders);
+            CHECK(program.fakes.messages.shown == row.messages);
+            CHECK(program.fakes.drives.typeQueries == row.typeQueries);
+            // Every message of the load step comes before the dialog is shown.
+            CHECK(shownAtMessage == std::vector<bool>(row.messages.size(), false));
+            CHECK(dialog.visible);
+        }
+    }
+}
+
+TEST_CASE("save dialog: a drive pick, the CD-ROM warning and the recovery from an unreadable drive")
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(SavingProgram&)> machine;
+        std::vector<std::size_t> picks;
+        std::vector<ShownMessage> messages;
+        std::size_t driveIndex;
+        std::u16string folder;
+        std::vector<std::u16string> asked;
+        int typeQueries;
+    };
+    const auto asIs = [](SavingProgram&) {};
+    const Row rows[] = {
+        {"a readable drive", asIs, {0}, {}, 0, u"C:/", {u"C:/"}, 1},
+        {"the CD-ROM warns and stays", asIs, {2}, {CdRomWarning}, 2, u"E:/", {u"E:/"}, 1},
+        {"no medium: back to the second entry",
+         asIs,
+         {0, 3},
+         {DriveUnavailable},
+         1,
+         u"D:/",
+         {u"C:/", u"F:/", u"D:/"},
+         2},
+        {"no medium, the second entry unreadable too: the message twice, the folder kept",
+         [](SavingProgram& p) { p.fakes.folders.unreadable = {u"D:/"}; },
+         {0, 3},
+         {DriveUnavailable, DriveUnavailable},
+         1,
+         u"C:/",
+         {u"C:/", u"F:/", u"D:/"},
+         1},
+        {"no medium, the second entry a CD-ROM: the inner run's warning first",
+         [](SavingProgram& p) { p.fakes.drives.cdRomRoots.insert(u"D:/"); },
+         {0, 3},
+         {CdRomWarning, DriveUnavailable},
+         1,
+         u"D:/",
+         {u"C:/", u"F:/", u"D:/"},
+         2},
+        {"the second entry itself unreadable",
+         [](SavingProgram& p) { p.fakes.folders.unreadable = {u"D:/"}; },
+         {0, 1},
+         {DriveUnavailable},
+         1,
+         u"C:/",
+         {u"C:/", u"D:/"},
+         1},
+        {"the selected entry again runs nothing", asIs, {1}, {}, 1, u"D:/", {}, 0},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            row.machine(program);
+            program.forgetSoFar();
+
+            for (const std::size_t pick : row.picks)
+                dialog.pickDrive(pick);
+            CHECK(program.fakes.messages.shown == row.messages);
+            CHECK(dialog.driveIndex == row.driveIndex);
+            CHECK(dialog.listing.path == row.folder);
+            CHECK(program.fakes.folders.asked == row.asked);
+            CHECK(program.fakes.drives.typeQueries == row.typeQueries);
+
+            // The file goes where the folder list stands, whatever the drive list shows.
+            dialog.pressOk();
+            REQUIRE(program.fakes.files.written.size() == 1);
+            CHECK(program.fakes.files.written[0].path == row.folder + u"MyPassword.txt");
+        }
+    }
+}
+
+TEST_CASE("save dialog: opening a folder of the folder list")
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::u16string> opens;
+        std::u16string folder;
+        std::vector<std::u16string> asked;
+        std::vector<ShownMessage> messages;
+    };
+    const Row rows[] = {
+        {"into a subfolder", {u"keys"}, u"D:/keys", {u"D:/keys"}, {}},
+        {"two levels down", {u"keys", u"mail"}, u"D:/keys/mail", {u"D:/keys", u"D:/keys/mail"}, {}},
+        {"back up to the root",
+         {u"keys", u"mail", u"D:/"},
+         u"D:/",
+         {u"D:/keys", u"D:/keys/mail", u"D:/"},
+         {}},
+        {"the current folder again reads nothing", {u"keys", u"keys"}, u"D:/keys", {u"D:/keys"}, {}},
+        {"an unreadable folder: a critical box, the list stays",
+         {u"notes"},
+         u"D:/",
+         {u"D:/notes"},
+         {{u"Папка недоступна: D:/notes", MessageStyle::Critical, u"Tamberly"}}},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            program.fakes.folders.unreadable = {u"D:/notes"};
+            FakeSaveDialogView& dialog = program.openDialog();
+            program.forgetSoFar();
+
+            for (const std::u16string& name : row.opens)
+                dialog.openFolder(name);
+            CHECK(dialog.listing.path == row.folder);
+            CHECK(program.fakes.folders.asked == row.asked);
+            CHECK(program.fakes.messages.shown == row.messages);
+            CHECK(dialog.visible);
+        }
+    }
+}
+
+TEST_CASE("save dialog: OK writes the purpose, a colon and the password box into the chosen file")
+{
+    enum class Meanwhile { Nothing, Clear, Generate };
+    const std::u16string keys = u"D:/keys" + Sep;
+    struct Row
+    {
+        const char* name;
+        std::vector<std::u16string> opens;
+        FileOption option;
+        std::u16string fileName;
+        std::u16string purpose;
+        Meanwhile meanwhile; // in the main window, after the dialog opened
+        std::u16string target;
+        std::string_view bytes;
+    };
+    const Row rows[] = {
+        {"initial values at the drive's root",
+         {},
+         FileOption::Txt,
+         u"MyPassword",
+         u"Для всего",
+         Meanwhile::Nothing,
+         u"D:/MyPassword.txt",
+         "C4 EB FF 20 E2 F1 E5 E3 EE 3A 52 65 72 65 72 65 72 65 0D 0A"},
+        {"word document in a subfolder",
+         {u"keys"},
+         FileOption::Doc,
+         u"MyPassword",
+         u"Для всего",
+         Meanwhile::Nothing,
+         keys + u"MyPassword.doc",
+         "C4 EB FF 20 E2 F1 E5 E3 EE 3A 52 65 72 65 72 65 72 65 0D 0A"},
+        {"other type keeps the typed extension",
+         {u"keys"},
+         FileOption::Other,
+         u"keys.lst",
+         u"mail",
+         Meanwhile::Nothing,
+         keys + u"keys.lst",
+         "6D 61 69 6C 3A 52 65 72 65 72 65 72 65 0D 0A"},
+        {"other type adds no extension",
+         {u"keys"},
+         FileOption::Other,
+         u"keys",
+         u"mail",
+         Meanwhile::Nothing,
+         keys + u"keys",
+         "6D 61 69 6C 3A 52 65 72 65 72 65 72 65 0D 0A"},
+        {"empty name",
+         {},
+         FileOption::Txt,
+         u"",
+         u"mail",
+         Meanwhile::Nothing,
+         u"D:/.txt",
+         "6D 61 69 6C 3A 52 65 72 65 72 65 72 65 0D 0A"},
+        {"empty purpose",
+         {},
+         FileOption::Txt,
+         u"MyPassword",
+         u"",
+         Meanwhile::Nothing,
+         u"D:/MyPassword.txt",
+         "3A 52 65 72 65 72 65 72 65 0D 0A"},
+        {"colon in the purpose",
+         {},
+         FileOption::Txt,
+         u"MyPassword",
+         u"a:b",
+         Meanwhile::Nothing,
+         u"D:/MyPassword.txt",
+         "61 3A 62 3A 52 65 72 65 72 65 72 65 0D 0A"},
+        {"password box cleared after the dialog opened",
+         {},
+         FileOption::Txt,
+         u"MyPassword",
+         u"Для всего",
+         Meanwhile::Clear,
+         u"D:/MyPassword.txt",
+         "C4 EB FF 20 E2 F1 E5 E3 EE 3A 0D 0A"},
+        {"new password after the dialog opened",
+         {},
+         FileOption::Txt,
+         u"MyPassword",
+         u"Для всего",
+         Meanwhile::Generate,
+         u"D:/MyPassword.txt",
+         "C4 EB FF 20 E2 F1 E5 E3 EE 3A 52 65 72 0D 0A"},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            for (const std::u16string& name : row.opens)
+                dialog.openFolder(name);
+            dialog.chosen = row.option;
+            dialog.name = row.fileName;
+            dialog.purpose = row.purpose;
+            if (row.meanwhile == Meanwhile::Clear)
+                program.presenter.clear();
+            if (row.meanwhile == Meanwhile::Generate)
+                program.generate(u"3");
+            program.forgetSoFar();
+            // The file is complete before the box names it; the program ends once the box is closed.
+            std::size_t writtenAtBox = 0;
+            int endsAtBox = -1;
+            program.fakes.messages.onShow = [&](const ShownMessage&) {
+                writtenAtBox = program.fakes.files.written.size();
+                endsAtBox = program.fakes.programEnd.ends;
+            };
+
+            dialog.pressOk();
+            REQUIRE(program.fakes.files.written.size() == 1);
+            CHECK(program.fakes.files.written[0].path == row.target);
+            CHECK(hex(program.fakes.files.written[0].bytes) == row.bytes);
+            CHECK(program.fakes.messages.shown == std::vector{saved(row.target)});
+            CHECK(writtenAtBox == 1);
+            CHECK(endsAtBox == 0);
+            CHECK(program.fakes.programEnd.ends == 1);
+        }
+    }
+}
+
+TEST_CASE("save dialog: a file OK cannot write is reported, the dialog stays open and nothing ends")
+{
+    const std::u16string lead = u"Не удалось сохранить пароль в файле D:/MyPassword.txt: ";
+    const std::u16string notEncodable = u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть "
+                                        u"знаки, которых нет в кодировке Windows-1251.";
+    struct Row
+    {
+        const char* name;
+        std::u16string purpose;
+        std::optional<FailureKind> failure;
+        int code;
+        std::u16string message;
+    };
+    const Row rows[] = {
+        {"no space", u"Для всего", FailureKind::NoSpace, 28, lead + u"на диске нет места."},
+        {"no permission", u"Для всего", FailureKind::NoPermission, 13, lead + u"нет прав на запись."},
+        {"read-only medium", u"Для всего", FailureKind::ReadOnlyFileSystem, 30,
+         lead + u"диск доступен только для чтения."},
+        {"folder gone", u"Для всего", FailureKind::FolderMissing, 2, lead + u"папка не существует."},
+        {"name too long", u"Для всего", FailureKind::NameTooLong, 36, lead + u"слишком длинное имя файла."},
+        {"not a regular file", u"Для всего", FailureKind::NotRegularFile, 21,
+         lead + u"это не обычный файл, а папка, канал или устройство."},
+        {"quota", u"Для всего", FailureKind::Quota, 122, lead + u"превышена дисковая квота."},
+        {"input/output error", u"Для всего", FailureKind::IoError, 5, lead + u"ошибка ввода-вывода."},
+        {"another failure names the system's code", u"Для всего", FailureKind::Other, 1392,
+         lead + u"системная ошибка с кодом 1392."},
+        {"purpose with a letter Windows-1251 lacks", u"Müller", std::nullopt, 0, notEncodable},
+        {"purpose with a character outside the basic plane", u"ключ 🔑", std::nullopt, 0, notEncodable},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            dialog.purpose = row.purpose;
+            program.fakes.files.failure = row.failure;
+            program.fakes.files.failureCode = row.code;
+            program.forgetSoFar();
+
+            dialog.pressOk();
+            CHECK(program.fakes.messages.shown ==
+                  std::vector<ShownMessage>{{row.message, MessageStyle::Critical, u"Tamberly"}});
+            CHECK(program.fakes.files.written.empty());
+            CHECK(program.fakes.programEnd.ends == 0);
+            CHECK(dialog.visible);
+            CHECK(program.presenter.saveDialog() != nullptr);
+
+            // Nothing is lost: once the cause is gone, the same dialog writes the file.
+            program.fakes.files.failure.reset();
+            dialog.purpose = u"Для всего";
+            dialog.pressOk();
+            CHECK(program.fakes.files.written.size() == 1);
+            CHECK(program.fakes.programEnd.ends == 1);
+        }
+    }
+}
+
+TEST_CASE("save dialog: a name that leaves the folder or a purpose that breaks the line writes nothing")
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string nameText;
+        FileOption option;
+        std::u16string purpose;
+        std::u16string_view message;
+    };
+    const Row rows[] = {
+        {"absolute name", u"/etc/x", FileOption::Txt, u"Для всего", texts::NameWithSeparatorText},
+        {"name in a subfolder", u"a/b", FileOption::Txt, u"Для всего", texts::NameWithSeparatorText},
+        {"name with a backslash", u"a\\b", FileOption::Doc, u"Для всего", texts::NameWithSeparatorText},
+        {"the parent folder", u"..", FileOption::Other, u"Для всего", texts::NameOfDotsText},
+        {"the folder itself", u".", FileOption::Other, u"Для всего", texts::NameOfDotsText},
+        {"no name at all", u"", FileOption::Other, u"Для всего", texts::NameMissingText},
+        {"purpose with a line feed", u"MyPassword", FileOption::Txt, u"Для\nвсего",
+         texts::PurposeWithLineBreakText},
+        {"purpose with a carriage return", u"MyPassword", FileOption::Txt, u"Для\rвсего",
+         texts::PurposeWithLineBreakText},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            dialog.name = row.nameText;
+            dialog.chosen = row.option;
+            dialog.purpose = row.purpose;
+            program.forgetSoFar();
+
+            dialog.pressOk();
+            CHECK(program.fakes.messages.shown ==
+                  std::vector<ShownMessage>{
+                      {std::u16string(row.message), MessageStyle::Critical, u"Tamberly"}});
+            CHECK(program.fakes.files.written.empty());
+            CHECK(program.fakes.programEnd.ends == 0);
+            CHECK(dialog.visible);
+            CHECK(dialog.name == row.nameText);
+            CHECK(dialog.purpose == row.purpose);
+        }
+    }
+}
+
+TEST_CASE("save dialog: a tab in the purpose is written as it stands")
+{
+    SavingProgram program;
+    FakeSaveDialogView& dialog = program.openDialog();
+    dialog.purpose = u"a\tb";
+    dialog.pressOk();
+    REQUIRE(program.fakes.files.written.size() == 1);
+    CHECK(program.fakes.files.written[0].bytes.substr(0, 4) == "a\tb:");
+    CHECK(program.fakes.programEnd.ends == 1);
+}
+
+TEST_CASE("save dialog: Cancel hides it with everything kept; the next Save shows it without a load step")
+{
+    SavingProgram program;
+    FakeSaveDialogView& dialog = program.openDialog();
+    dialog.pickDrive(0);
+    dialog.openFolder(u"Users");
+    dialog.name = u"mail";
+    dialog.purpose = u"почта";
+    dialog.chosen = FileOption::Doc;
+    const std::vector<std::size_t> driveIndexSets = dialog.driveIndexSets;
+    program.forgetSoFar();
+
+    dialog.pressCancel();
+    CHECK_FALSE(dialog.visible);
+    CHECK(program.fakes.programEnd.ends == 0);
+
+    program.presenter.save();
+    CHECK(program.dialogs.created.size() == 1);
+    CHECK(dialog.visible);
+    CHECK(dialog.driveIndexSets == driveIndexSets);
+    CHECK(program.fakes.folders.asked.empty());
+    CHECK(program.fakes.messages.shown.empty());
+
+    dialog.pressOk();
+    REQUIRE(program.fakes.files.written.size() == 1);
+    CHECK(program.fakes.files.written[0].path == u"C:/Users" + Sep + u"mail.doc");
+    CHECK(hex(program.fakes.files.written[0].bytes) == "EF EE F7 F2 E0 3A 52 65 72 65 72 65 72 65 0D 0A");
+}
+
+TEST_CASE("save dialog: the close box discards it; the next Save makes a new one and runs the load step")
+{
+    SavingProgram program;
+    FakeSaveDialogView& first = program.openDialog();
+    first.pickDrive(0);
+    first.name = u"mail";
+
+    first.pressCloseBox();
+    CHECK_FALSE(first.visible);
+    CHECK(program.presenter.saveDialog() == nullptr);
+    CHECK(program.fakes.programEnd.ends == 0);
+    CHECK(program.view.password == u"Rererere");
+
+    program.presenter.save();
+    REQUIRE(program.dialogs.created.size() == 2);
+    CHECK(program.dialogs.destroyed == 1);
+    FakeSaveDialogView& second = program.dialogs.latest();
+    CHECK(second.visible);
+    CHECK(second.driveIndexSets == std::vector<std::size_t>{0, 1});
+    CHECK(second.shownFolders == std::vector<std::u16string>{u"C:/Users/ivan", u"D:/"});
+
+    second.pressOk();
+    REQUIRE(program.fakes.files.written.size() == 1);
+    CHECK(program.fakes.files.written[0].path == u"D:/MyPassword.txt");
+}
+
+TEST_CASE("save dialog: a working folder that cannot be read is reported; the next Save tries again")
+{
+    SavingProgram program;
+    program.fakes.folders.unreadable = {u"C:/Users/ivan"};
+    program.presenter.save();
+    CHECK(program.fakes.messages.shown == std::vector<ShownMessage>{{u"Папка недоступна: C:/Users/ivan",
+                                                                     MessageStyle::Critical, u"Tamberly"}});
+    CHECK(program.presenter.saveDialog() == nullptr);
+    // The window made for it is gone again, never shown.
+    CHECK(program.dialogs.destroyed == int(program.dialogs.created.size()));
+    CHECK(program.view.password == u"Rererere");
+
+    program.fakes.folders.unreadable.clear();
+    program.presenter.save();
+    CHECK(program.dialogs.latest().visible);
+    CHECK(program.presenter.saveDialog() != nullptr);
+}

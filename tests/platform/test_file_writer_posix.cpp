@@ -1,0 +1,625 @@
+// The POSIX file writer against real files. Each row runs in a child process, so a row can limit
+// the file size, take another user's ids, or mount a small tmpfs in a mount namespace of its own,
+// and a writer that blocks (on a FIFO) is ended instead of hanging the test. The child reports the
+// folder as it was before and after the write; the checks run here, in the parent.
+#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+#include <doctest/doctest.h>
+
+#include "file_writer_posix.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tamberly;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ChildDeadlineMs = 10'000;
+
+struct Ids
+{
+    uid_t uid;
+    gid_t gid;
+};
+
+Ids nobody()
+{
+    const passwd* entry = ::getpwnam("nobody");
+    return entry ? Ids{entry->pw_uid, entry->pw_gid} : Ids{65534, 65534};
+}
+
+bool isRoot()
+{
+    return ::geteuid() == 0;
+}
+
+// Who writes. Unprivileged is another user's effective ids when the test runs as root, so folder
+// and file modes apply; otherwise the test's own user.
+enum class Writer { Self, Unprivileged };
+enum class Mount { None, FullTmpfs, ReadOnlyTmpfs };
+// How a successful write must have reached the file.
+enum class Way { Created, Replaced, InPlace };
+
+std::string systemError(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// Scenes are set in the child, where a failed check is reported back rather than asserted.
+void need(bool done, const char* what)
+{
+    if (!done)
+        throw std::runtime_error(systemError(what));
+}
+
+struct Scene
+{
+    fs::path dir;
+    Ids writer;
+    Ids other; // someone the writer is not; only root can give files to them
+
+    void file(const fs::path& name, const std::string& bytes, mode_t mode, Ids owner) const
+    {
+        need(bool(std::ofstream(dir / name, std::ios::binary) << bytes), "write a file");
+        give(name, mode, owner);
+    }
+    void give(const fs::path& name, mode_t mode, Ids owner) const
+    {
+        need(::lchown((dir / name).c_str(), owner.uid, owner.gid) == 0, "give a file");
+        need(::chmod((dir / name).c_str(), mode) == 0, "set a file's mode");
+    }
+    void folder(mode_t mode, Ids owner) const
+    {
+        need(::chown(dir.c_str(), owner.uid, owner.gid) == 0, "give the folder");
+        need(::chmod(dir.c_str(), mode) == 0, "set the folder's mode");
+    }
+    // Takes every free block, so the next block anyone asks for is refused.
+    void fill() const
+    {
+        const int fd = ::open((dir / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        need(fd >= 0, "make the filler");
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        ::close(fd);
+    }
+};
+
+struct Row
+{
+    const char* name;
+    std::function<void(const Scene&)> prepare;
+    std::string target = "MyPassword.txt";
+    std::optional<FailureKind> failure = std::nullopt; // empty: the write succeeds
+    Way way = Way::Replaced;                           // for a success
+    std::string resolvesTo = target;                   // the file a success writes, when the target is a link
+    std::size_t bytes = 7;                             // how much is written
+    rlim_t fileSizeLimit = RLIM_INFINITY;
+    Writer writer = Writer::Self;
+    bool needsRoot = false;
+    Mount mount = Mount::None;
+};
+
+const std::string OldContent = "old:Rer\r\n";
+
+// One thing in the folder, as the checks compare it.
+struct Entry
+{
+    char type = '-'; // f file, d folder, l link, p FIFO, c device, - missing
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    ino_t inode = 0;
+    std::string bytes; // a file's content or a link's text
+
+    bool operator==(const Entry&) const = default;
+};
+
+std::string show(const Entry& entry)
+{
+    std::ostringstream out;
+    out << entry.type << " mode " << std::oct << entry.mode << std::dec << " owner " << entry.uid << ':'
+        << entry.gid << " inode " << entry.inode << " size " << entry.bytes.size();
+    if (entry.bytes.size() <= 64)
+        out << " bytes " << std::quoted(entry.bytes);
+    else
+        out << " hash " << std::hash<std::string>{}(entry.bytes);
+    return out.str();
+}
+
+char typeOf(mode_t mode)
+{
+    return S_ISREG(mode) ? 'f' : S_ISDIR(mode) ? 'd' : S_ISLNK(mode) ? 'l' : S_ISFIFO(mode) ? 'p' : 'c';
+}
+
+Entry entryOf(const fs::path& path, bool follow)
+{
+    struct stat status = {};
+    if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0)
+        return {};
+    Entry entry{typeOf(status.st_mode), status.st_mode & 07777, status.st_uid,
+                status.st_gid,          status.st_ino,          {}};
+    if (entry.type == 'f') {
+        std::ifstream in(path, std::ios::binary);
+        entry.bytes.assign(std::istreambuf_iterator<char>(in), {});
+    } else if (entry.type == 'l') {
+        entry.bytes = fs::read_symlink(path).string();
+    }
+    return entry;
+}
+
+struct Snapshot
+{
+    std::map<std::string, Entry> tree; // everything under the folder, links not followed
+    Entry target;                      // what the target names, links followed
+};
+
+Snapshot snapshot(const fs::path& dir, const fs::path& target)
+{
+    Snapshot result;
+    for (const auto& item : fs::recursive_directory_iterator(dir))
+        result.tree[item.path().lexically_relative(dir).string()] = entryOf(item.path(), false);
+    result.target = entryOf(target, true);
+    return result;
+}
+
+// What crosses the pipe from the child: a few fields, each length-prefixed.
+class Wire
+{
+public:
+    void put(std::uint64_t value) { m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value); }
+    void put(const std::string& text)
+    {
+        put(std::uint64_t{text.size()});
+        m_bytes += text;
+    }
+    void put(const Entry& entry)
+    {
+        put(std::string(1, entry.type));
+        for (std::uint64_t value : {std::uint64_t{entry.mode}, std::uint64_t{entry.uid},
+                                    std::uint64_t{entry.gid}, std::uint64_t{entry.inode}})
+            put(value);
+        put(entry.bytes);
+    }
+    void put(const Snapshot& shot)
+    {
+        put(std::uint64_t{shot.tree.size()});
+        for (const auto& [path, entry] : shot.tree) {
+            put(path);
+            put(entry);
+        }
+        put(shot.target);
+    }
+
+    explicit Wire(std::string bytes = {}) : m_bytes(std::move(bytes)) {}
+    const std::string& bytes() const { return m_bytes; }
+
+    std::uint64_t number()
+    {
+        std::uint64_t value = 0;
+        if (m_at + sizeof value > m_bytes.size())
+            throw std::runtime_error("the child's report ends early");
+        std::memcpy(&value, m_bytes.data() + m_at, sizeof value);
+        m_at += sizeof value;
+        return value;
+    }
+    std::string text()
+    {
+        const std::uint64_t size = number();
+        if (m_at + size > m_bytes.size())
+            throw std::runtime_error("the child's report ends early");
+        std::string value = m_bytes.substr(m_at, size);
+        m_at += size;
+        return value;
+    }
+    Entry entry()
+    {
+        Entry value;
+        value.type = text().at(0);
+        value.mode = mode_t(number());
+        value.uid = uid_t(number());
+        value.gid = gid_t(number());
+        value.inode = ino_t(number());
+        value.bytes = text();
+        return value;
+    }
+    Snapshot snapshot()
+    {
+        Snapshot value;
+        for (std::uint64_t n = number(); n > 0; --n) {
+            std::string path = text();
+            value.tree[path] = entry();
+        }
+        value.target = entry();
+        return value;
+    }
+
+private:
+    std::string m_bytes;
+    std::size_t m_at = 0;
+};
+
+struct Outcome
+{
+    std::string skipped; // why the row could not run here
+    std::optional<FailureKind> failure;
+    Snapshot before;
+    Snapshot after;
+};
+
+[[noreturn]] void report(int fd, char tag, const std::string& body)
+{
+    const std::string message = tag + body;
+    for (std::size_t at = 0; at < message.size();) {
+        const ssize_t n = ::write(fd, message.data() + at, message.size() - at);
+        if (n <= 0)
+            ::_exit(1);
+        at += std::size_t(n);
+    }
+    ::_exit(0);
+}
+
+// The child's side: set the scene, write, describe the folder before and after.
+[[noreturn]] void runChild(const Row& row, const Scene& scene, int fd)
+{
+    try {
+        if (row.mount != Mount::None) {
+            if (::unshare(CLONE_NEWNS) != 0)
+                report(fd, 'S', systemError("no mount namespace"));
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", scene.dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+                report(fd, 'S', systemError("no tmpfs"));
+        }
+        row.prepare(scene);
+        if (row.mount == Mount::FullTmpfs)
+            scene.fill();
+        if (row.mount == Mount::ReadOnlyTmpfs &&
+            ::mount("tmpfs", scene.dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            report(fd, 'E', systemError("remount read-only"));
+
+        const fs::path target = scene.dir / row.target;
+        Outcome outcome;
+        outcome.before = snapshot(scene.dir, target);
+
+        const bool drop = row.writer == Writer::Unprivileged && isRoot();
+        if (drop && (::setgroups(0, nullptr) != 0 || ::setegid(scene.writer.gid) != 0 ||
+                     ::seteuid(scene.writer.uid) != 0))
+            report(fd, 'E', systemError("take the writer's ids"));
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit unlimited = limit;
+        limit.rlim_cur = row.fileSizeLimit;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            report(fd, 'E', systemError("limit the file size"));
+
+        const std::vector<unsigned char> bytes(row.bytes, 'n');
+        try {
+            PosixFileWriter().replaceFile(target, bytes);
+        } catch (const FileWriteError& error) {
+            outcome.failure = error.kind();
+        }
+
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        if (drop && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            report(fd, 'E', systemError("take back root's ids"));
+        outcome.after = snapshot(scene.dir, target);
+
+        Wire wire;
+        wire.put(std::uint64_t{outcome.failure.has_value()});
+        wire.put(std::uint64_t(outcome.failure.value_or(FailureKind::Other)));
+        wire.put(outcome.before);
+        wire.put(outcome.after);
+        report(fd, 'R', wire.bytes());
+    } catch (const std::exception& error) {
+        report(fd, 'E', error.what());
+    }
+}
+
+Outcome run(const Row& row, const Scene& scene)
+{
+    int ends[2];
+    REQUIRE(::pipe2(ends, O_CLOEXEC) == 0);
+    const pid_t child = ::fork();
+    REQUIRE(child >= 0);
+    if (child == 0) {
+        ::close(ends[0]);
+        runChild(row, scene, ends[1]);
+    }
+    ::close(ends[1]);
+
+    std::string message;
+    bool hung = false;
+    for (char buffer[4096];;) {
+        pollfd wait{ends[0], POLLIN, 0};
+        if (::poll(&wait, 1, ChildDeadlineMs) == 0) {
+            hung = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        message.append(buffer, std::size_t(n));
+    }
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+
+    REQUIRE_MESSAGE(!hung, "the write did not end within ", ChildDeadlineMs, " ms");
+    REQUIRE_MESSAGE(!message.empty(), "the child reported nothing");
+    REQUIRE_MESSAGE(message[0] != 'E', "setting the scene failed: ", message.substr(1));
+    Outcome outcome;
+    if (message[0] == 'S') {
+        outcome.skipped = message.substr(1);
+        return outcome;
+    }
+    Wire wire(message.substr(1));
+    const bool failed = wire.number() != 0;
+    const auto kind = FailureKind(wire.number());
+    if (failed)
+        outcome.failure = kind;
+    outcome.before = wire.snapshot();
+    outcome.after = wire.snapshot();
+    return outcome;
+}
+
+// Everything in the folder but the one file a successful write may change or create, a line each.
+std::string shown(const Snapshot& shot, const std::string& except)
+{
+    std::string result;
+    for (const auto& [path, entry] : shot.tree)
+        if (path != except)
+            result += path + ": " + show(entry) + "\n";
+    return result;
+}
+
+std::string kindName(std::optional<FailureKind> kind)
+{
+    static const char* const names[] = {"NoSpace",       "NoPermission", "ReadOnlyFileSystem",
+                                        "FolderMissing", "NameTooLong",  "NotRegularFile",
+                                        "Quota",         "IoError",      "Other"};
+    return kind ? names[int(*kind)] : "success";
+}
+
+// Removes what a row left, whatever modes it set.
+void removeTree(const fs::path& dir)
+{
+    if (dir.empty())
+        return;
+    std::error_code ignored;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& item : fs::recursive_directory_iterator(dir, ignored))
+        if (item.is_directory(ignored) && !item.is_symlink(ignored))
+            fs::permissions(item.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(dir, ignored);
+}
+
+const auto nothing = [](const Scene&) {};
+
+void oldFile(const Scene& s, mode_t mode = 0640)
+{
+    s.file("MyPassword.txt", OldContent, mode, s.writer);
+}
+
+void readOnlyFolder(const Scene& s)
+{
+    s.folder(0555, s.writer);
+}
+
+} // namespace
+
+TEST_CASE("writing a file replaces only a regular file, keeps its mode and owner, and on failure "
+          "leaves everything as it was")
+{
+    const Ids self{::geteuid(), ::getegid()};
+    const Ids writerOfUnprivileged = isRoot() ? nobody() : self;
+
+    const Row rows[] = {
+        {.name = "new file", .prepare = nothing, .way = Way::Created},
+        {.name = "existing file",
+         .prepare = [](const Scene& s) { s.file("MyPassword.txt", std::string(4096, 'x'), 0644, s.writer); }},
+        {.name = "file-size limit",
+         .prepare = [](const Scene& s) { oldFile(s); },
+         .failure = FailureKind::NoSpace,
+         .bytes = 65536,
+         .fileSizeLimit = 4096},
+        {.name = "file-size limit, folder not writable",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s);
+                 readOnlyFolder(s);
+             },
+         .failure = FailureKind::NoSpace,
+         .bytes = 65536,
+         .fileSizeLimit = 4096,
+         .writer = Writer::Unprivileged},
+        {.name = "full tmpfs",
+         .prepare = [](const Scene& s) { oldFile(s); },
+         .failure = FailureKind::NoSpace,
+         .needsRoot = true,
+         .mount = Mount::FullTmpfs},
+        {.name = "full tmpfs, folder not writable",
+         .prepare = [](const Scene& s) { oldFile(s); },
+         .failure = FailureKind::NoSpace,
+         .bytes = 8192,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .mount = Mount::FullTmpfs},
+        {.name = "read-only file system",
+         .prepare = [](const Scene& s) { oldFile(s); },
+         .failure = FailureKind::ReadOnlyFileSystem,
+         .needsRoot = true,
+         .mount = Mount::ReadOnlyTmpfs},
+        {.name = "read-only folder, no file yet",
+         .prepare = readOnlyFolder,
+         .failure = FailureKind::NoPermission,
+         .writer = Writer::Unprivileged},
+        {.name = "read-only folder, writable file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s);
+                 readOnlyFolder(s);
+             },
+         .way = Way::InPlace,
+         .writer = Writer::Unprivileged},
+        {.name = "read-only file",
+         .prepare = [](const Scene& s) { oldFile(s, 0444); },
+         .failure = FailureKind::NoPermission,
+         .writer = Writer::Unprivileged},
+        {.name = "FIFO",
+         .prepare =
+             [](const Scene& s) { need(::mkfifo((s.dir / "MyPassword.txt").c_str(), 0600) == 0, "mkfifo"); },
+         .failure = FailureKind::NotRegularFile},
+        {.name = "folder",
+         .prepare = [](const Scene& s) { fs::create_directory(s.dir / "MyPassword.txt"); },
+         .failure = FailureKind::NotRegularFile},
+        {.name = "symlink to a file",
+         .prepare =
+             [](const Scene& s) {
+                 fs::create_directory(s.dir / "real");
+                 s.file("real/secret.txt", OldContent, 0640, s.writer);
+                 fs::create_symlink("real/secret.txt", s.dir / "MyPassword.txt");
+             },
+         .resolvesTo = "real/secret.txt"},
+        {.name = "symlink to a file not there yet",
+         .prepare =
+             [](const Scene& s) {
+                 fs::create_directory(s.dir / "real");
+                 fs::create_symlink("real/new.txt", s.dir / "MyPassword.txt");
+             },
+         .way = Way::Created,
+         .resolvesTo = "real/new.txt"},
+        {.name = "symlink to a FIFO",
+         .prepare =
+             [](const Scene& s) {
+                 need(::mkfifo((s.dir / "pipe").c_str(), 0600) == 0, "mkfifo");
+                 fs::create_symlink("pipe", s.dir / "MyPassword.txt");
+             },
+         .failure = FailureKind::NotRegularFile},
+        // A node of its own, with the numbers of /dev/null: a faulty writer must not reach a real one.
+        {.name = "device node",
+         .prepare =
+             [](const Scene& s) {
+                 need(::mknod((s.dir / "MyPassword.txt").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0,
+                      "mknod");
+             },
+         .failure = FailureKind::NotRegularFile,
+         .needsRoot = true},
+        {.name = "missing folder",
+         .prepare = nothing,
+         .target = "gone/MyPassword.txt",
+         .failure = FailureKind::FolderMissing},
+        {.name = "folder that makes no files",
+         .prepare = nothing,
+         .target = "/proc/MyPassword.txt",
+         .failure = FailureKind::NoPermission},
+        {.name = "name too long",
+         .prepare = nothing,
+         .target = std::string(300, 'n'),
+         .failure = FailureKind::NameTooLong},
+        // Root saving into a user's folder: the file stays the user's.
+        {.name = "file of another user, written by root",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0755, s.other);
+                 s.file("MyPassword.txt", OldContent, 0604, s.other);
+             },
+         .needsRoot = true},
+        {.name = "file of another user, writer may not take it over",
+         .prepare = [](const Scene& s) { s.file("MyPassword.txt", OldContent, 0666, s.other); },
+         .way = Way::InPlace,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+    };
+
+    struct Base
+    {
+        fs::path path;
+        ~Base() { removeTree(path); }
+    } base;
+    char pattern[] = "/tmp/tamberly-writer-XXXXXX";
+    REQUIRE(::mkdtemp(pattern) != nullptr);
+    base.path = pattern;
+    // Another user's writes must reach the rows' folders.
+    REQUIRE(::chmod(pattern, 0755) == 0);
+
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            if (row.needsRoot && !isRoot()) {
+                MESSAGE("skipped: ", std::string(row.name), ": needs root");
+                continue;
+            }
+            Scene scene;
+            scene.dir = base.path / "row";
+            fs::create_directory(scene.dir);
+            scene.writer = row.writer == Writer::Unprivileged ? writerOfUnprivileged : self;
+            scene.other = scene.writer.uid == 0 ? nobody() : Ids{0, 0};
+            // The folder is the writer's own unless the row says otherwise.
+            REQUIRE(::chown(scene.dir.c_str(), scene.writer.uid, scene.writer.gid) == 0);
+
+            const Outcome outcome = run(row, scene);
+            removeTree(scene.dir);
+            if (!outcome.skipped.empty()) {
+                MESSAGE("skipped: ", std::string(row.name), ": ", outcome.skipped);
+                continue;
+            }
+
+            CHECK(kindName(outcome.failure) == kindName(row.failure));
+            if (row.failure) {
+                // Nothing changed, nothing was left behind: no temporary file, the same bytes, mode,
+                // owner and inode everywhere, and the target still what it was.
+                CHECK(shown(outcome.after, {}) == shown(outcome.before, {}));
+                CHECK(show(outcome.after.target) == show(outcome.before.target));
+                continue;
+            }
+            CHECK(shown(outcome.after, row.resolvesTo) == shown(outcome.before, row.resolvesTo));
+            const Entry& was = outcome.before.target;
+            const Entry& now = outcome.after.target;
+            CHECK(now.type == 'f');
+            CHECK(now.bytes == std::string(row.bytes, 'n'));
+            CHECK(outcome.after.tree.at(row.resolvesTo).inode == now.inode);
+            switch (row.way) {
+            case Way::Created:
+                CHECK(was.type == '-');
+                CHECK(now.mode == 0600);
+                CHECK(now.uid == scene.writer.uid);
+                break;
+            case Way::Replaced:
+            case Way::InPlace:
+                CHECK(was.type == 'f');
+                CHECK(now.mode == was.mode);
+                CHECK(now.uid == was.uid);
+                CHECK(now.gid == was.gid);
+                // A rename brings a new inode; a rewrite in place keeps the old one.
+                CHECK((now.inode == was.inode) == (row.way == Way::InPlace));
+                break;
+            }
+        }
+    }
+}

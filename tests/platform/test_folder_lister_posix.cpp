@@ -1,0 +1,206 @@
+#include "runtime_error.h"
+#include "system_fixtures.h"
+#include "system_folders.h"
+#include "text_output.h"
+#include "texts.h"
+#include "utf.h"
+
+#include <doctest/doctest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tamberly;
+using tamberly::testing::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A tree with folders whose names sort differently with and without case, a hidden folder, files
+// and a link that leads nowhere.
+struct Tree
+{
+    Tree()
+    {
+        for (const char* folder :
+             {"Alpha/inner", "alpha", "beta", "Charlie", "delta", "арбуз", "Береза", ".hidden"})
+            fs::create_directories(root() / folder);
+        std::ofstream(root() / "notes.txt") << "x";
+        std::ofstream(root() / ".profile") << "x";
+        fs::create_symlink(root() / "gone", root() / "broken");
+    }
+
+    fs::path root() const { return temp.path() / "tree"; }
+    std::u16string path(const std::string& relative = {}) const
+    {
+        return fromUtf8((relative.empty() ? root() : root() / relative).string());
+    }
+
+    TempFolder temp;
+};
+
+// The chain a folder list shows for an absolute, clean path: "/" and then each folder down to it.
+std::vector<FolderEntry> chainOf(const std::u16string& path)
+{
+    std::vector<FolderEntry> chain{{u"/", u"/"}};
+    for (std::size_t end = path.find(u'/', 1); path.size() > 1; end = path.find(u'/', end + 1)) {
+        const std::u16string step = path.substr(0, end);
+        chain.push_back({step.substr(step.rfind(u'/') + 1), step});
+        if (end == std::u16string::npos)
+            break;
+    }
+    return chain;
+}
+
+std::vector<std::u16string> names(const std::vector<FolderEntry>& entries)
+{
+    std::vector<std::u16string> result;
+    for (const FolderEntry& entry : entries)
+        result.push_back(entry.name);
+    return result;
+}
+
+std::vector<std::u16string> paths(const std::vector<FolderEntry>& entries)
+{
+    std::vector<std::u16string> result;
+    for (const FolderEntry& entry : entries)
+        result.push_back(entry.path);
+    return result;
+}
+
+} // namespace
+
+TEST_CASE("the folder lister gives the chain from the root and the visible subfolders by name")
+{
+    struct Row
+    {
+        const char* name;
+        std::string asked; // below the tree
+        std::string shown; // below the tree
+        std::vector<std::u16string> children;
+    };
+    const std::vector<std::u16string> all{u"Alpha", u"alpha", u"beta",  u"Charlie",
+                                          u"delta", u"арбуз", u"Береза"};
+    const Row rows[] = {
+        {"a folder with subfolders", "", "", all},
+        {"a trailing separator", "/", "", all},
+        {"dot segments", "/beta/..", "", all},
+        {"a folder without subfolders", "/beta", "/beta", {}},
+        {"a folder two levels down", "/Alpha/inner", "/Alpha/inner", {}},
+        {"one subfolder", "/Alpha", "/Alpha", {u"inner"}},
+    };
+    const Tree tree;
+    SystemFolderLister lister;
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const std::u16string shown = tree.path() + fromUtf8(row.shown);
+            const FolderListing listing = lister.list(tree.path() + fromUtf8(row.asked));
+            CHECK(listing.path == shown);
+            CHECK(names(listing.chain) == names(chainOf(shown)));
+            CHECK(paths(listing.chain) == paths(chainOf(shown)));
+            CHECK(names(listing.children) == row.children);
+            std::vector<std::u16string> childPaths;
+            for (const std::u16string& child : row.children)
+                childPaths.push_back(shown + u"/" + child);
+            CHECK(paths(listing.children) == childPaths);
+        }
+    }
+}
+
+TEST_CASE("the root folder is its own chain and its name is its path")
+{
+    SystemFolderLister lister;
+    const FolderListing listing = lister.list(u"/");
+    CHECK(listing.path == u"/");
+    CHECK(names(listing.chain) == std::vector<std::u16string>{u"/"});
+    CHECK(paths(listing.chain) == std::vector<std::u16string>{u"/"});
+    const std::vector<std::u16string> children = names(listing.children);
+    CHECK(std::find(children.begin(), children.end(), u"tmp") != children.end());
+    for (const FolderEntry& child : listing.children) {
+        CAPTURE(child.name);
+        CHECK(child.path == u"/" + child.name);
+        CHECK(child.name.front() != u'.');
+        CHECK(fs::is_directory(toUtf8(child.path)));
+    }
+}
+
+TEST_CASE("a folder the lister cannot read is a runtime error that names it")
+{
+    struct Row
+    {
+        const char* name;
+        std::string folder;    // below the tree
+        fs::perms permissions; // given to the folder before it is listed
+        bool needsPermissions;
+    };
+    const Row rows[] = {
+        {"a missing folder", "/none", fs::perms::none, false},
+        {"a file", "/notes.txt", fs::perms::none, false},
+        {"a link that leads nowhere", "/broken", fs::perms::none, false},
+        {"no search permission", "/beta", fs::perms::owner_read | fs::perms::owner_write, true},
+        {"no read permission", "/beta", fs::perms::owner_write | fs::perms::owner_exec, true},
+    };
+    const Tree tree;
+    SystemFolderLister lister;
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            if (row.needsPermissions && !testing::permissionsApply()) {
+                MESSAGE("skipped: running as root, which no permission stops");
+                continue;
+            }
+            const std::u16string folder = tree.path() + fromUtf8(row.folder);
+            if (row.needsPermissions)
+                fs::permissions(toUtf8(folder), row.permissions);
+            std::optional<std::u16string> message;
+            try {
+                lister.list(folder);
+            } catch (const RuntimeError& error) {
+                message = error.message();
+            }
+            if (row.needsPermissions)
+                fs::permissions(toUtf8(folder), fs::perms::owner_all);
+            CHECK(message == std::u16string(texts::FolderUnavailable) + folder);
+        }
+    }
+}
+
+TEST_CASE("the working folder is the current directory")
+{
+    struct Row
+    {
+        const char* name;
+        std::string folder;      // below the tree, or "/" for the root
+        bool removed;            // the folder is removed while it is the working folder
+        std::u16string expected; // empty: the folder itself
+    };
+    const Row rows[] = {
+        {"a folder of its own", "/Alpha/inner", false, {}},
+        {"a name in Cyrillic", "/арбуз", false, {}},
+        {"the root", "/", false, u"/"},
+        // The save dialog must still open somewhere.
+        {"a working folder removed meanwhile", "/gone", true, u"/"},
+    };
+    const Tree tree;
+    SystemFolderLister lister;
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const testing::ScopedWorkingFolder restore;
+            const fs::path folder = row.folder == "/" ? fs::path("/") : tree.root() / row.folder.substr(1);
+            fs::create_directories(folder);
+            fs::current_path(folder);
+            if (row.removed)
+                fs::remove(folder);
+            CHECK(lister.workingFolder() ==
+                  (row.expected.empty() ? fromUtf8(folder.string()) : row.expected));
+        }
+    }
+}

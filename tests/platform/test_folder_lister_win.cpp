@@ -1,0 +1,161 @@
+#include "runtime_error.h"
+#include "system_folders.h"
+#include "text_output.h"
+#include "texts.h"
+#include "win_fixtures.h"
+
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace tamberly;
+using tamberly::testing::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string text(const fs::path& path)
+{
+    const std::wstring wide = path.wstring();
+    return {wide.begin(), wide.end()};
+}
+
+// Folders whose names sort differently with and without case, and a file.
+struct Tree
+{
+    Tree()
+    {
+        for (const wchar_t* folder : {L"Alpha\\inner", L"beta", L"Charlie", L"delta", L"арбуз", L"Береза"})
+            fs::create_directories(root() / folder);
+        std::ofstream(root() / L"notes.txt") << "x";
+    }
+
+    fs::path root() const { return temp.path() / L"tree"; }
+    std::u16string path(const std::u16string& relative = {}) const { return text(root()) + relative; }
+
+    TempFolder temp;
+};
+
+// The chain a folder list shows for an absolute, clean path: the drive's root, then each folder.
+std::vector<FolderEntry> chainOf(const std::u16string& path)
+{
+    std::vector<FolderEntry> chain{{path.substr(0, 3), path.substr(0, 3)}};
+    for (std::size_t end = path.find(u'\\', 3); path.size() > 3; end = path.find(u'\\', end + 1)) {
+        const std::u16string step = path.substr(0, end);
+        chain.push_back({step.substr(step.rfind(u'\\') + 1), step});
+        if (end == std::u16string::npos)
+            break;
+    }
+    return chain;
+}
+
+std::vector<std::u16string> names(const std::vector<FolderEntry>& entries)
+{
+    std::vector<std::u16string> result;
+    for (const FolderEntry& entry : entries)
+        result.push_back(entry.name);
+    return result;
+}
+
+std::vector<std::u16string> paths(const std::vector<FolderEntry>& entries)
+{
+    std::vector<std::u16string> result;
+    for (const FolderEntry& entry : entries)
+        result.push_back(entry.path);
+    return result;
+}
+
+} // namespace
+
+TEST_CASE("the Windows folder lister gives the chain from the drive's root and the subfolders by name")
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string asked; // below the tree
+        std::u16string shown; // below the tree
+        std::vector<std::u16string> children;
+    };
+    const std::vector<std::u16string> all{u"Alpha", u"beta", u"Charlie", u"delta", u"арбуз", u"Береза"};
+    const Row rows[] = {
+        {"a folder with subfolders", u"", u"", all},
+        {"a trailing separator", u"\\", u"", all},
+        {"forward slashes", u"/Alpha/inner/", u"\\Alpha\\inner", {}},
+        {"dot segments", u"\\beta\\..", u"", all},
+        {"a folder without subfolders", u"\\beta", u"\\beta", {}},
+        {"one subfolder", u"\\Alpha", u"\\Alpha", {u"inner"}},
+    };
+    const Tree tree;
+    SystemFolderLister lister;
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const std::u16string shown = tree.path(row.shown);
+            const FolderListing listing = lister.list(tree.path(row.asked));
+            CHECK(listing.path == shown);
+            CHECK(names(listing.chain) == names(chainOf(shown)));
+            CHECK(paths(listing.chain) == paths(chainOf(shown)));
+            CHECK(names(listing.children) == row.children);
+            std::vector<std::u16string> childPaths;
+            for (const std::u16string& child : row.children)
+                childPaths.push_back(shown + u"\\" + child);
+            CHECK(paths(listing.children) == childPaths);
+        }
+    }
+}
+
+TEST_CASE("a drive's root is its own chain, its name is its path, with the letter in upper case")
+{
+    SystemFolderLister lister;
+    const FolderListing listing = lister.list(u"c:\\");
+    CHECK(listing.path == u"C:\\");
+    CHECK(names(listing.chain) == std::vector<std::u16string>{u"C:\\"});
+    CHECK(paths(listing.chain) == std::vector<std::u16string>{u"C:\\"});
+    const std::vector<std::u16string> children = paths(listing.children);
+    CHECK(std::find(children.begin(), children.end(), u"C:\\windows") != children.end());
+}
+
+TEST_CASE("a folder the Windows lister cannot read is a runtime error that names it")
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string folder; // below the tree
+    };
+    const Row rows[] = {
+        {"a missing folder", u"\\none"},
+        {"a file", u"\\notes.txt"},
+        {"a drive that does not exist", u""},
+    };
+    const Tree tree;
+    SystemFolderLister lister;
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const std::u16string folder = row.folder.empty() ? u"q:\\" : tree.path(row.folder);
+            std::optional<std::u16string> message;
+            try {
+                lister.list(folder);
+            } catch (const RuntimeError& error) {
+                message = error.message();
+            }
+            const std::u16string shown = row.folder.empty() ? u"Q:\\" : folder;
+            CHECK(message == std::u16string(texts::FolderUnavailable) + shown);
+        }
+    }
+}
+
+TEST_CASE("the Windows working folder is the current directory, without a trailing separator")
+{
+    const Tree tree;
+    const fs::path before = fs::current_path();
+    fs::current_path(tree.root() / L"Alpha");
+    const std::u16string working = SystemFolderLister().workingFolder();
+    fs::current_path(before);
+    CHECK(working == tree.path(u"\\Alpha"));
+}

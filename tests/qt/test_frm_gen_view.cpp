@@ -1,0 +1,662 @@
+#include "dialog_font.h"
+#include "fakes.h"
+#include "frm_gen.h"
+#include "password_generator.h"
+#include "qt_text.h"
+#include "view_helpers.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <memory>
+
+using namespace tamberly;
+using namespace tamberly::testing;
+
+namespace {
+
+// The application font for one test, as the program sets it before it makes its windows; the one
+// before comes back after it.
+class ApplicationFont
+{
+public:
+    explicit ApplicationFont(const QFont& font) : m_previous(QApplication::font())
+    {
+        QApplication::setFont(font);
+    }
+    ~ApplicationFont() { QApplication::setFont(m_previous); }
+
+    ApplicationFont(const ApplicationFont&) = delete;
+    ApplicationFont& operator=(const ApplicationFont&) = delete;
+
+private:
+    QFont m_previous;
+};
+
+QFont liberationSans(int pixelSize)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// The pools of each style: the first for the first place, the others in turn after it.
+QStringList mixedPools()
+{
+    return {qt(MixedAlphabet), qt(MixedAlphabet)};
+}
+
+QStringList euphoniousPools()
+{
+    return {qt(ConsonantPool).toUpper(), qt(VowelPool), qt(ConsonantPool)};
+}
+
+// At every place the widest character, in these metrics, of that place's pool.
+QString widestText(const QStringList& pools, qsizetype length, const QFontMetricsF& metrics)
+{
+    QString text;
+    for (qsizetype place = 0; place < length; ++place) {
+        const QString& pool = place == 0 ? pools.front() : pools[1 + (place - 1) % (pools.size() - 1)];
+        QChar widest = pool.front();
+        for (QChar c : pool) {
+            if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest))
+                widest = c;
+        }
+        text += widest;
+    }
+    return text;
+}
+
+// The longest password of each style made of the widest characters of this font.
+QStringList widestPasswords(const QFont& font)
+{
+    const QFontMetricsF metrics(font);
+    return {widestText(mixedPools(), 254, metrics), widestText(euphoniousPools(), 254, metrics)};
+}
+
+// Whether the box shows all of its text: its lines as the box's own document layout lays them out,
+// with the document margin above and below, fit the viewport, and the cursor before the first and
+// after the last character stands inside it.
+bool showsWhole(QPlainTextEdit* box)
+{
+    QTextDocument* document = box->document();
+    const QTextBlock block = document->firstBlock();
+    document->documentLayout()->blockBoundingRect(block); // lays the block out
+    const qreal height = block.layout()->boundingRect().height() + 2 * document->documentMargin();
+    QTextCursor first(document);
+    QTextCursor last(document);
+    last.movePosition(QTextCursor::End);
+    const QRect visible = box->viewport()->rect();
+    return height <= visible.height() && visible.contains(box->cursorRect(first)) &&
+           visible.contains(box->cursorRect(last));
+}
+
+} // namespace
+
+class TestFrmGenView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void controls_data();
+    void controls();
+    void windowFlags_data();
+    void windowFlags();
+    void windowPlaceAndSize();
+    void startValues();
+    void passwordBoxIsReadOnlyAndWraps();
+    void passwordShownWhole_data();
+    void passwordShownWhole();
+    void passwordBoxFont_data();
+    void passwordBoxFont();
+    void tabOrder_data();
+    void tabOrder();
+    void keys_data();
+    void keys();
+    void closeRequestQuits();
+    void buttonsReachTheirEvents_data();
+    void buttonsReachTheirEvents();
+    void timerTicksOnlyOnceEventsAreSet();
+    void caption_data();
+    void caption();
+    void lengthText_data();
+    void lengthText();
+    void checkValues_data();
+    void checkValues();
+    void passwordText_data();
+    void passwordText();
+    void lengthInputVisibility_data();
+    void lengthInputVisibility();
+
+private:
+    template <typename Widget> Widget* control(const char* name) const
+    {
+        return child<Widget>(m_window.get(), QString::fromUtf8(name));
+    }
+
+    std::unique_ptr<RecordingMainWindowEvents> m_events;
+    std::unique_ptr<FrmGen> m_window;
+};
+
+void TestFrmGenView::initTestCase()
+{
+    // The font the program sets: the layout is made for its metrics.
+    QApplication::setFont(dialogFont());
+}
+
+void TestFrmGenView::init()
+{
+    m_events = std::make_unique<RecordingMainWindowEvents>();
+    m_window = std::make_unique<FrmGen>();
+    m_window->setEvents(*m_events);
+}
+
+void TestFrmGenView::cleanup()
+{
+    m_window.reset();
+    m_events.reset();
+}
+
+void TestFrmGenView::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text"); // the caption, or a text box's starting text
+    QTest::addColumn<QString>("toolTip");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::addColumn<bool>("teal");
+
+    auto row = [](const char* name, const char* kind, QRect geometry, const QString& text,
+                  const QString& toolTip, bool teal) {
+        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromUtf8(kind) << geometry << text
+                            << toolTip << (toolTip.isEmpty() ? text : toolTip) << teal;
+    };
+    row("cmdGen", "button", pixels(5160, 120, 1335, 495), QStringLiteral("Сгенерировать пароль"), {}, false);
+    row("cmdQuit", "button", pixels(5520, 2520, 855, 375), QStringLiteral("Выход"), {}, false);
+    row("txtdlin", "line", pixels(1560, 1560, 495, 285), QStringLiteral("8"), QStringLiteral("Длина пароля:"),
+        false);
+    row("lblLong", "label", pixels(360, 1560, 1215, 255), QStringLiteral("Длина пароля:"), {}, true);
+    row("txtPass", "box", pixels(240, 120, 4815, 1215), {}, QStringLiteral("Ваш пароль:"), false);
+    row("chkRandomDlina", "check", pixels(120, 1920, 4575, 195),
+        QStringLiteral("Случайное число символов    (Максимум-254 символа)"), {}, true);
+    row("lblMax", "label", pixels(2160, 1560, 2055, 255), QStringLiteral("(Максимум-254 символа)"), {}, true);
+    row("cmdPrint", "button", pixels(5520, 2040, 855, 375), QStringLiteral("Печать"), {}, false);
+    row("chkBlag", "check", pixels(120, 2400, 3255, 195),
+        QStringLiteral("Благозвучность   (согласная-гласная)"), {}, true);
+    row("lblClear", "button", pixels(5520, 1560, 855, 375), QStringLiteral("Очистить"), {}, false);
+    row("cmdSave", "button", pixels(5280, 840, 1095, 495), QStringLiteral("  Сохранить        пароль "), {},
+        false);
+    row("Комманда1", "button", pixels(360, 2760, 2175, 375), QStringLiteral("О программе и авторе"), {},
+        false);
+}
+
+void TestFrmGenView::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    QFETCH(QString, toolTip);
+    QFETCH(QString, accessibleName);
+    QFETCH(bool, teal);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* widget = child<QWidget>(m_window.get(), name);
+    QCOMPARE(widget->parentWidget(), m_window.get());
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(widget->toolTip(), toolTip);
+    QCOMPARE(widget->accessibleName(), accessibleName);
+    QVERIFY(widget->isVisible());
+    QVERIFY(widget->isEnabled());
+    QCOMPARE(backColour(m_window.get(), widget) == TealBack, teal);
+
+    if (kind == QStringLiteral("button")) {
+        auto* button = qobject_cast<QPushButton*>(widget);
+        QVERIFY(button);
+        QCOMPARE(button->text(), text);
+    } else if (kind == QStringLiteral("check")) {
+        auto* box = qobject_cast<QCheckBox*>(widget);
+        QVERIFY(box);
+        QCOMPARE(box->text(), text);
+    } else if (kind == QStringLiteral("label")) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QVERIFY(label);
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+    } else if (kind == QStringLiteral("line")) {
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        QVERIFY(edit);
+        QCOMPARE(edit->text(), text);
+    } else {
+        auto* box = qobject_cast<QPlainTextEdit*>(widget);
+        QVERIFY(box);
+        QCOMPARE(box->toPlainText(), text);
+    }
+}
+
+void TestFrmGenView::windowFlags_data()
+{
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<bool>("set");
+
+    QTest::newRow("own title bar buttons") << int(Qt::CustomizeWindowHint) << true;
+    QTest::newRow("caption") << int(Qt::WindowTitleHint) << true;
+    QTest::newRow("no close button") << int(Qt::WindowCloseButtonHint) << false;
+    QTest::newRow("no system menu") << int(Qt::WindowSystemMenuHint) << false;
+    QTest::newRow("no minimise button") << int(Qt::WindowMinimizeButtonHint) << false;
+    QTest::newRow("no maximise button") << int(Qt::WindowMaximizeButtonHint) << false;
+    QTest::newRow("no help button") << int(Qt::WindowContextHelpButtonHint) << false;
+}
+
+void TestFrmGenView::windowFlags()
+{
+    QFETCH(int, flag);
+    QFETCH(bool, set);
+    QVERIFY(showActive(m_window.get()));
+    QCOMPARE(m_window->windowFlags().testFlag(Qt::WindowType(flag)), set);
+    QVERIFY(m_window->isWindow());
+}
+
+void TestFrmGenView::windowPlaceAndSize()
+{
+    QVERIFY(showActive(m_window.get()));
+    QCOMPARE(m_window->objectName(), QStringLiteral("frmGen"));
+    QCOMPARE(m_window->geometry(), pixels(4350, 3600, 6570, 3345));
+    QCOMPARE(m_window->minimumSize(), m_window->geometry().size());
+    QCOMPARE(m_window->maximumSize(), m_window->geometry().size());
+    QVERIFY(!m_window->isSizeGripEnabled());
+    QCOMPARE(m_window->grab().toImage().pixelColor(1, 1), TealBack);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Генератор паролей"));
+}
+
+void TestFrmGenView::startValues()
+{
+    QVERIFY(showActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), control<QPushButton>("cmdGen"));
+    QVERIFY(control<QPushButton>("cmdGen")->isDefault());
+    QCOMPARE(QString::fromStdU16String(m_window->lengthText()), QStringLiteral("8"));
+    QCOMPARE(m_window->euphonyValue(), Checked);
+    QCOMPARE(m_window->randomLengthValue(), Unchecked);
+    QCOMPARE(QString::fromStdU16String(m_window->passwordText()), QString());
+    QVERIFY(m_events->calls.isEmpty());
+}
+
+void TestFrmGenView::passwordBoxIsReadOnlyAndWraps()
+{
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<QPlainTextEdit>("txtPass");
+    m_window->setPasswordText(u"Rer");
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("xy"));
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QCOMPARE(box->toPlainText(), QStringLiteral("Rer"));
+
+    // The user can still select and copy it.
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(box->textCursor().selectedText(), QStringLiteral("Rer"));
+
+    // A password has no blanks, yet a long one wraps inside the box instead of running past it.
+    const QString longest(254, u'W');
+    m_window->setPasswordText(longest.toStdU16String());
+    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QTextLayout* layout = box->document()->firstBlock().layout();
+    QTRY_VERIFY(layout->lineCount() > 1);
+    for (int i = 0; i < layout->lineCount(); ++i)
+        QVERIFY(layout->lineAt(i).naturalTextWidth() <= box->viewport()->width());
+}
+
+void TestFrmGenView::passwordShownWhole_data()
+{
+    QTest::addColumn<QStringList>("pools");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("dashes"); // a "-" after every half line, where a line may break
+
+    QTest::newRow("mixed, 254 of the widest") << mixedPools() << 254 << false;
+    QTest::newRow("euphonious, 254 of the widest") << euphoniousPools() << 254 << false;
+    QTest::newRow("mixed, 254 of the widest with dashes") << mixedPools() << 254 << true;
+    QTest::newRow("8 characters") << euphoniousPools() << 8 << false;
+    QTest::newRow("empty box") << QStringList() << 0 << false;
+}
+
+void TestFrmGenView::passwordShownWhole()
+{
+    QFETCH(QStringList, pools);
+    QFETCH(int, length);
+    QFETCH(bool, dashes);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<QPlainTextEdit>("txtPass");
+    const QFontMetricsF metrics(box->font());
+    QString text = widestText(pools, length, metrics);
+    if (dashes) {
+        const qreal lineWidth = box->viewport()->width() - 2 * box->document()->documentMargin();
+        const int halfLine = int(lineWidth / metrics.horizontalAdvance(text.front())) / 2 + 1;
+        for (qsizetype i = halfLine; i < text.size(); i += halfLine + 1)
+            text[i] = u'-';
+    }
+    m_window->setPasswordText(text.toStdU16String());
+    QVERIFY(showsWhole(box));
+    QCOMPARE(box->geometry(), pixels(240, 120, 4815, 1215));
+
+    QGuiApplication::clipboard()->clear();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(QString::fromStdU16String(m_window->passwordText()), text);
+}
+
+void TestFrmGenView::passwordBoxFont_data()
+{
+    QTest::addColumn<QFont>("defaultFont");
+
+    QTest::newRow("dialog font") << dialogFont();
+    QTest::newRow("larger font") << liberationSans(16);
+    QTest::newRow("font that fits as it is") << liberationSans(6);
+}
+
+void TestFrmGenView::passwordBoxFont()
+{
+    QFETCH(QFont, defaultFont);
+
+    const ApplicationFont font(defaultFont);
+    RecordingMainWindowEvents events;
+    FrmGen window;
+    window.setEvents(events);
+    QVERIFY(showActive(&window));
+    auto* box = child<QPlainTextEdit>(&window, QStringLiteral("txtPass"));
+
+    // The default font's family, at the largest size up to the default one at which both widest
+    // passwords are shown whole.
+    const QFont chosen = box->font();
+    const int size = QFontInfo(chosen).pixelSize();
+    const int defaultSize = QFontInfo(defaultFont).pixelSize();
+    QCOMPARE(QFontInfo(chosen).family(), QFontInfo(defaultFont).family());
+    QVERIFY(size <= defaultSize);
+
+    // Decided once: every password, the widest and a short one, is shown in that size.
+    const QStringList passwords = widestPasswords(chosen) << QStringLiteral("Rererere");
+    for (const QString& password : passwords) {
+        window.setPasswordText(password.toStdU16String());
+        QCOMPARE(box->font(), chosen);
+        QVERIFY2(showsWhole(box), qPrintable(password));
+    }
+
+    if (size < defaultSize) {
+        QFont larger = chosen;
+        larger.setPixelSize(size + 1);
+        box->setFont(larger);
+        bool allWhole = true;
+        for (const QString& password : widestPasswords(larger)) {
+            box->setPlainText(password);
+            allWhole = allWhole && showsWhole(box);
+        }
+        QVERIFY2(!allWhole, "a larger size would have fitted");
+    }
+
+    for (QWidget* widget : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (widget != box)
+            QVERIFY2(widget->font() == QApplication::font(), qPrintable(widget->objectName()));
+    }
+}
+
+void TestFrmGenView::tabOrder_data()
+{
+    QTest::addColumn<bool>("lengthInputShown");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("order");
+
+    const QStringList forward{QStringLiteral("cmdQuit"),   QStringLiteral("txtdlin"),
+                              QStringLiteral("txtPass"),   QStringLiteral("chkRandomDlina"),
+                              QStringLiteral("cmdPrint"),  QStringLiteral("chkBlag"),
+                              QStringLiteral("lblClear"),  QStringLiteral("cmdSave"),
+                              QStringLiteral("Комманда1"), QStringLiteral("cmdGen")};
+    QStringList backward(forward.rbegin() + 1, forward.rend());
+    backward << QStringLiteral("cmdGen");
+    QStringList hiddenForward = forward;
+    hiddenForward.removeAll(QStringLiteral("txtdlin"));
+    QStringList hiddenBackward = backward;
+    hiddenBackward.removeAll(QStringLiteral("txtdlin"));
+
+    QTest::newRow("Tab") << true << int(Qt::Key_Tab) << forward;
+    QTest::newRow("Shift+Tab") << true << int(Qt::Key_Backtab) << backward;
+    QTest::newRow("Tab, length input hidden") << false << int(Qt::Key_Tab) << hiddenForward;
+    QTest::newRow("Shift+Tab, length input hidden") << false << int(Qt::Key_Backtab) << hiddenBackward;
+}
+
+void TestFrmGenView::tabOrder()
+{
+    QFETCH(bool, lengthInputShown);
+    QFETCH(int, key);
+    QFETCH(QStringList, order);
+
+    QVERIFY(showActive(m_window.get()));
+    m_window->setLengthInputVisible(lengthInputShown);
+    QCOMPARE(QApplication::focusWidget(), control<QPushButton>("cmdGen"));
+    QCOMPARE(focusWalk(Qt::Key(key), order.size()), order);
+    QVERIFY(m_events->calls.isEmpty());
+}
+
+void TestFrmGenView::keys_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("reported");
+
+    const QStringList generate{QStringLiteral("generate")};
+    const QStringList quit{QStringLiteral("quit")};
+    QTest::newRow("Enter in the length box") << "txtdlin" << int(Qt::Key_Return) << generate;
+    QTest::newRow("keypad Enter in the length box") << "txtdlin" << int(Qt::Key_Enter) << generate;
+    QTest::newRow("Enter in the password box") << "txtPass" << int(Qt::Key_Return) << generate;
+    QTest::newRow("Enter on a check box") << "chkBlag" << int(Qt::Key_Return) << generate;
+    QTest::newRow("Enter on the generate button") << "cmdGen" << int(Qt::Key_Return) << generate;
+    QTest::newRow("Enter on a focused button takes it")
+        << "cmdPrint" << int(Qt::Key_Return) << QStringList{QStringLiteral("print")};
+    QTest::newRow("Esc on the generate button") << "cmdGen" << int(Qt::Key_Escape) << quit;
+    QTest::newRow("Esc in the length box") << "txtdlin" << int(Qt::Key_Escape) << quit;
+    QTest::newRow("Esc in the password box") << "txtPass" << int(Qt::Key_Escape) << quit;
+    QTest::newRow("Esc on a check box") << "chkRandomDlina" << int(Qt::Key_Escape) << quit;
+    QTest::newRow("Esc on the save button") << "cmdSave" << int(Qt::Key_Escape) << quit;
+}
+
+void TestFrmGenView::keys()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(QStringList, reported);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* widget = child<QWidget>(m_window.get(), focused);
+    widget->setFocus();
+    QCOMPARE(QApplication::focusWidget(), widget);
+    QTest::keyClick(widget, Qt::Key(key));
+    QCOMPARE(m_events->calls, reported);
+    // Only program end closes the window, so that the save dialog goes with it.
+    QVERIFY(m_window->isVisible());
+}
+
+void TestFrmGenView::closeRequestQuits()
+{
+    QVERIFY(showActive(m_window.get()));
+    // As the window system sends it when the user closes the window from outside.
+    QCloseEvent request;
+    QCoreApplication::sendEvent(m_window->windowHandle(), &request);
+    QCOMPARE(m_events->calls, QStringList{QStringLiteral("quit")});
+    QVERIFY(m_window->isVisible());
+}
+
+void TestFrmGenView::buttonsReachTheirEvents_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("event");
+
+    QTest::newRow("cmdGen") << "cmdGen"
+                            << "generate";
+    QTest::newRow("cmdQuit") << "cmdQuit"
+                             << "quit";
+    QTest::newRow("cmdPrint") << "cmdPrint"
+                              << "print";
+    QTest::newRow("lblClear") << "lblClear"
+                              << "clear";
+    QTest::newRow("cmdSave") << "cmdSave"
+                             << "save";
+    QTest::newRow("Комманда1") << "Комманда1"
+                               << "about";
+}
+
+void TestFrmGenView::buttonsReachTheirEvents()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, event);
+
+    QVERIFY(showActive(m_window.get()));
+    QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton);
+    QCOMPARE(m_events->calls, QStringList{event});
+}
+
+void TestFrmGenView::timerTicksOnlyOnceEventsAreSet()
+{
+    RecordingMainWindowEvents events;
+    FrmGen window;
+    auto* timer = child<QTimer>(&window, QStringLiteral("tmrEd"));
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QCOMPARE(timer->interval(), 1);
+    QVERIFY(!timer->isSingleShot());
+    // Until then a tick would have nowhere to go.
+    QVERIFY(!timer->isActive());
+
+    window.setEvents(events);
+    QVERIFY(timer->isActive());
+    QTRY_VERIFY(events.ticks > 5);
+    QVERIFY(events.calls.isEmpty());
+}
+
+void TestFrmGenView::caption_data()
+{
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("with a user name") << QStringLiteral("Генератор паролей для пользователя:   Иван");
+    QTest::newRow("trailing blanks kept") << QStringLiteral("Генератор паролей для пользователя:   ");
+}
+
+void TestFrmGenView::caption()
+{
+    QFETCH(QString, caption);
+    QVERIFY(showActive(m_window.get()));
+    m_window->setCaption(caption.toStdU16String());
+    QCOMPARE(m_window->windowTitle(), caption);
+    QCOMPARE(m_window->windowHandle()->title(), caption);
+}
+
+void TestFrmGenView::lengthText_data()
+{
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("empty") << QString();
+    QTest::newRow("digits") << QStringLiteral("254");
+    QTest::newRow("blanks kept") << QStringLiteral(" 1 2 ");
+    QTest::newRow("not a number") << QStringLiteral("восемь");
+    // Past QLineEdit's default limit of 32767 characters.
+    QTest::newRow("no length limit") << QString(40000, u'9');
+}
+
+void TestFrmGenView::lengthText()
+{
+    QFETCH(QString, typed);
+    control<QLineEdit>("txtdlin")->setText(typed);
+    QCOMPARE(QString::fromStdU16String(m_window->lengthText()), typed);
+}
+
+void TestFrmGenView::checkValues_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("random length unchecked") << "chkRandomDlina" << int(Qt::Unchecked) << 0;
+    QTest::newRow("random length checked") << "chkRandomDlina" << int(Qt::Checked) << 1;
+    QTest::newRow("random length grayed") << "chkRandomDlina" << int(Qt::PartiallyChecked) << 2;
+    QTest::newRow("euphony unchecked") << "chkBlag" << int(Qt::Unchecked) << 0;
+    QTest::newRow("euphony checked") << "chkBlag" << int(Qt::Checked) << 1;
+    QTest::newRow("euphony grayed") << "chkBlag" << int(Qt::PartiallyChecked) << 2;
+}
+
+void TestFrmGenView::checkValues()
+{
+    QFETCH(QString, box);
+    QFETCH(int, state);
+    QFETCH(int, value);
+
+    // The other box is set the other way, so that each getter is seen to read its own box.
+    const bool random = box == QStringLiteral("chkRandomDlina");
+    auto* other = control<QCheckBox>(random ? "chkBlag" : "chkRandomDlina");
+    other->setCheckState(state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    child<QCheckBox>(m_window.get(), box)->setCheckState(Qt::CheckState(state));
+    QCOMPARE(random ? m_window->randomLengthValue() : m_window->euphonyValue(), value);
+    QCOMPARE(random ? m_window->euphonyValue() : m_window->randomLengthValue(), state == Qt::Checked ? 0 : 1);
+}
+
+void TestFrmGenView::passwordText_data()
+{
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("empty") << QString();
+    QTest::newRow("euphonious") << QStringLiteral("Rererere");
+    QTest::newRow("mixed signs") << QStringLiteral("-+Qq09");
+    QTest::newRow("longest") << QString(254, u'+');
+}
+
+void TestFrmGenView::passwordText()
+{
+    QFETCH(QString, password);
+    m_window->setPasswordText(u"stale");
+    m_window->setPasswordText(password.toStdU16String());
+    QCOMPARE(control<QPlainTextEdit>("txtPass")->toPlainText(), password);
+    QCOMPARE(QString::fromStdU16String(m_window->passwordText()), password);
+}
+
+void TestFrmGenView::lengthInputVisibility_data()
+{
+    QTest::addColumn<bool>("visible");
+
+    QTest::newRow("hidden") << false;
+    QTest::newRow("shown again") << true;
+}
+
+void TestFrmGenView::lengthInputVisibility()
+{
+    QFETCH(bool, visible);
+    QVERIFY(showActive(m_window.get()));
+    control<QLineEdit>("txtdlin")->setText(QStringLiteral("17"));
+    m_window->setLengthInputVisible(!visible);
+    m_window->setLengthInputVisible(visible);
+
+    for (const char* name : {"txtdlin", "lblMax", "lblLong"})
+        QCOMPARE(control<QWidget>(name)->isVisible(), visible);
+    for (const char* name : {"cmdGen", "cmdQuit", "txtPass", "chkRandomDlina", "cmdPrint", "chkBlag",
+                             "lblClear", "cmdSave", "Комманда1"})
+        QVERIFY2(control<QWidget>(name)->isVisible(), name);
+    QCOMPARE(QString::fromStdU16String(m_window->lengthText()), QStringLiteral("17"));
+}
+
+QTEST_MAIN(TestFrmGenView)
+#include "test_frm_gen_view.moc"

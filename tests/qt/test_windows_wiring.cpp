@@ -1,0 +1,102 @@
+#include "fakes.h"
+#include "frm_gen.h"
+#include "frm_save.h"
+#include "main_window.h"
+#include "view_helpers.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWindow>
+#include <QtTest>
+
+using namespace tamberly;
+using namespace tamberly::testing;
+
+namespace {
+
+// Every save dialog window there is, shown or hidden.
+QList<FrmSave*> saveWindows()
+{
+    QList<FrmSave*> found;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (auto* save = qobject_cast<FrmSave*>(window))
+            found << save;
+    }
+    return found;
+}
+
+} // namespace
+
+// The real Qt windows over the real presenters, with fake services: only that the pieces fit.
+class TestWindowsWiring : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void saveOpensTheQtDialog_data();
+    void saveOpensTheQtDialog();
+};
+
+void TestWindowsWiring::saveOpensTheQtDialog_data()
+{
+    QTest::addColumn<QString>("leaveBy");
+    QTest::addColumn<bool>("sameWindow");
+
+    QTest::newRow("Cancel keeps the window") << "cancel" << true;
+    QTest::newRow("the close box discards it") << "close box" << false;
+}
+
+void TestWindowsWiring::saveOpensTheQtDialog()
+{
+    QFETCH(QString, leaveBy);
+    QFETCH(bool, sameWindow);
+
+    FakeServices fakes;
+    ProgramState state;
+    QtSaveDialogs dialogs;
+    FrmGen window;
+    MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
+    presenter.load();
+    window.setEvents(presenter);
+    QVERIFY(showActive(&window));
+
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
+    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("txtPass"))->toPlainText(),
+             QStringLiteral("Rererere"));
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
+    QCOMPARE(saveWindows().size(), 1);
+    QPointer<FrmSave> first = saveWindows().front();
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->parentWidget(), nullptr);
+    QCOMPARE(child<QComboBox>(first, QStringLiteral("dskEd"))->currentText(), QStringLiteral("/home"));
+    child<QLineEdit>(first, QStringLiteral("txtName"))->setText(QStringLiteral("mail"));
+
+    if (leaveBy == QStringLiteral("cancel")) {
+        QTest::mouseClick(child<QPushButton>(first, QStringLiteral("cmdCancel")), Qt::LeftButton);
+    } else {
+        QCloseEvent request;
+        QCoreApplication::sendEvent(first->windowHandle(), &request);
+    }
+    QVERIFY(!first->isVisible());
+    QVERIFY(window.isVisible());
+
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
+    QCOMPARE(saveWindows().size(), 1);
+    FrmSave* second = saveWindows().front();
+    QVERIFY(second->isVisible());
+    QCOMPARE(first.data() == second, sameWindow);
+    // A window discarded by its close box is gone, not left hidden.
+    QCOMPARE(first.isNull(), !sameWindow);
+    QCOMPARE(child<QLineEdit>(second, QStringLiteral("txtName"))->text(),
+             sameWindow ? QStringLiteral("mail") : QStringLiteral("MyPassword"));
+    QVERIFY(fakes.messages.shown.isEmpty());
+    QCOMPARE(fakes.programEnd.ends, 0);
+}
+
+QTEST_MAIN(TestWindowsWiring)
+#include "test_windows_wiring.moc"

@@ -1,0 +1,377 @@
+#include "frm_gen.h"
+#include "password_generator.h"
+#include "view_helpers.h"
+
+#include <doctest/doctest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tamberly::testing {
+
+namespace {
+
+class RecordingMainEvents final : public MainWindowEvents
+{
+public:
+    void generate() override { calls.push_back("generate"); }
+    void clear() override { calls.push_back("clear"); }
+    void print() override { calls.push_back("print"); }
+    void quit() override { calls.push_back("quit"); }
+    void save() override { calls.push_back("save"); }
+    void about() override { calls.push_back("about"); }
+    void tick() override { ++ticks; }
+
+    std::vector<std::string> calls;
+    int ticks = 0;
+};
+
+struct MainWindowFixture
+{
+    MainWindowFixture() { window.setEvents(events); }
+
+    HWND control(FrmGenControl id) const { return window.control(id); }
+
+    FrmGen window;
+    RecordingMainEvents events;
+};
+
+struct ControlRow
+{
+    const char* name;
+    FrmGenControl id;
+    const wchar_t* className;
+    std::u16string_view caption;
+    TwipsPlace place;
+};
+
+// The layout table: kind, caption or starting text, and place of every control, in tab order.
+const ControlRow controls[] = {
+    {"cmdGen", FrmGenControl::CmdGen, WC_BUTTONW, u"Сгенерировать пароль", {5160, 120, 1335, 495}},
+    {"cmdQuit", FrmGenControl::CmdQuit, WC_BUTTONW, u"Выход", {5520, 2520, 855, 375}},
+    {"txtdlin", FrmGenControl::TxtDlin, WC_EDITW, u"8", {1560, 1560, 495, 285}},
+    {"lblLong", FrmGenControl::LblLong, WC_STATICW, u"Длина пароля:", {360, 1560, 1215, 255}},
+    {"txtPass", FrmGenControl::TxtPass, WC_EDITW, u"", {240, 120, 4815, 1215}},
+    {"chkRandomDlina",
+     FrmGenControl::ChkRandomDlina,
+     WC_BUTTONW,
+     u"Случайное число символов    (Максимум-254 символа)",
+     {120, 1920, 4575, 195}},
+    {"lblMax", FrmGenControl::LblMax, WC_STATICW, u"(Максимум-254 символа)", {2160, 1560, 2055, 255}},
+    {"cmdPrint", FrmGenControl::CmdPrint, WC_BUTTONW, u"Печать", {5520, 2040, 855, 375}},
+    {"chkBlag",
+     FrmGenControl::ChkBlag,
+     WC_BUTTONW,
+     u"Благозвучность   (согласная-гласная)",
+     {120, 2400, 3255, 195}},
+    {"lblClear", FrmGenControl::LblClear, WC_BUTTONW, u"Очистить", {5520, 1560, 855, 375}},
+    {"cmdSave", FrmGenControl::CmdSave, WC_BUTTONW, u"  Сохранить        пароль ", {5280, 840, 1095, 495}},
+    {"Комманда1", FrmGenControl::Komanda1, WC_BUTTONW, u"О программе и авторе", {360, 2760, 2175, 375}},
+};
+
+} // namespace
+
+TEST_CASE_FIXTURE(MainWindowFixture, "each control of the main window has its kind, caption and place")
+{
+    const UINT dpi = window.dpi();
+    for (const ControlRow& row : controls) {
+        SUBCASE(row.name)
+        {
+            const HWND shown = control(row.id);
+            REQUIRE(shown);
+            CHECK(hasClass(shown, row.className));
+            CHECK(readable(windowText(shown)) == readable(row.caption));
+            CHECK(describe(placeInParent(shown)) == describe(expectedPixels(row.place, dpi)));
+            CHECK(SendMessageW(shown, WM_GETFONT, 0, 0) != 0);
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture,
+                  "the main window's client area has its size and its fixed place on the screen")
+{
+    const UINT dpi = window.dpi();
+    RECT client{};
+    GetClientRect(window.handle(), &client);
+    POINT origin{0, 0};
+    ClientToScreen(window.handle(), &origin);
+    const RECT expected = expectedPixels({4350, 3600, 6570, 3345}, dpi);
+    const RECT shown{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+    CHECK(describe(shown) == describe(expected));
+    CHECK(readable(windowText(window.handle())) == readable(u"Генератор паролей"));
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the main window and its controls carry their styles")
+{
+    struct Row
+    {
+        const char* name;
+        HWND window;
+        LONG set;
+        LONG clear;
+    };
+    const Row rows[] = {
+        // A caption only: no system menu, so no close box, and a border that does not resize.
+        {"frmGen", window.handle(), WS_CAPTION, WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+        {"cmdGen default", control(FrmGenControl::CmdGen), BS_DEFPUSHBUTTON | BS_MULTILINE | WS_TABSTOP, 0},
+        {"cmdSave two lines", control(FrmGenControl::CmdSave), BS_MULTILINE | WS_TABSTOP, BS_DEFPUSHBUTTON},
+        {"txtPass read-only without scroll bars", control(FrmGenControl::TxtPass),
+         ES_MULTILINE | ES_READONLY | WS_TABSTOP, WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL},
+        {"txtdlin one line", control(FrmGenControl::TxtDlin), WS_TABSTOP, ES_MULTILINE | ES_READONLY},
+        {"chkRandomDlina", control(FrmGenControl::ChkRandomDlina), BS_AUTOCHECKBOX | WS_TABSTOP, 0},
+        {"lblLong takes no focus", control(FrmGenControl::LblLong), 0, WS_TABSTOP},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            CHECK((style(row.window) & row.set) == row.set);
+            CHECK((style(row.window) & row.clear) == 0);
+        }
+    }
+}
+
+namespace {
+
+BOOL CALLBACK findToolTips(HWND window, LPARAM found)
+{
+    auto* result = reinterpret_cast<std::pair<HWND, HWND>*>(found);
+    if (hasClass(window, TOOLTIPS_CLASSW) && GetWindow(window, GW_OWNER) == result->first)
+        result->second = window;
+    return TRUE;
+}
+
+// The tool tip the window's tool tips control holds for the control.
+std::u16string toolTipOf(HWND window, HWND control)
+{
+    std::pair<HWND, HWND> found{window, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), findToolTips, reinterpret_cast<LPARAM>(&found));
+    REQUIRE(found.second);
+    wchar_t text[256] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = text;
+    SendMessageW(found.second, TTM_GETTEXTW, std::size(text), reinterpret_cast<LPARAM>(&tool));
+    return fromWide(text);
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the two text boxes carry their tool tips")
+{
+    CHECK(readable(toolTipOf(window.handle(), control(FrmGenControl::TxtDlin))) == "Длина пароля:");
+    CHECK(readable(toolTipOf(window.handle(), control(FrmGenControl::TxtPass))) == "Ваш пароль:");
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the main window starts with its values")
+{
+    CHECK(window.lengthText() == u"8");
+    CHECK(window.passwordText().empty());
+    CHECK(window.euphonyValue() == 1);
+    CHECK(window.randomLengthValue() == 0);
+    // No length limit on the length box.
+    CHECK(SendMessageW(control(FrmGenControl::TxtDlin), EM_GETLIMITTEXT, 0, 0) > 0x10000);
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the check box values reach the view as the rules read them")
+{
+    const HWND box = control(FrmGenControl::ChkRandomDlina);
+    SendMessageW(box, BM_CLICK, 0, 0);
+    CHECK(window.randomLengthValue() == 1);
+    SendMessageW(control(FrmGenControl::ChkBlag), BM_CLICK, 0, 0);
+    CHECK(window.euphonyValue() == 0);
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture,
+                  "Tab goes round the controls in their order and skips a hidden length box")
+{
+    const std::vector<int> expected = {
+        static_cast<int>(FrmGenControl::CmdGen),         static_cast<int>(FrmGenControl::CmdQuit),
+        static_cast<int>(FrmGenControl::TxtDlin),        static_cast<int>(FrmGenControl::TxtPass),
+        static_cast<int>(FrmGenControl::ChkRandomDlina), static_cast<int>(FrmGenControl::CmdPrint),
+        static_cast<int>(FrmGenControl::ChkBlag),        static_cast<int>(FrmGenControl::LblClear),
+        static_cast<int>(FrmGenControl::CmdSave),        static_cast<int>(FrmGenControl::Komanda1),
+    };
+    window.show();
+    CHECK(joined(tabRound(window.handle(), control(FrmGenControl::CmdGen))) == joined(expected));
+
+    window.setLengthInputVisible(false);
+    std::vector<int> withoutLength = expected;
+    std::erase(withoutLength, static_cast<int>(FrmGenControl::TxtDlin));
+    CHECK(joined(tabRound(window.handle(), control(FrmGenControl::CmdGen))) == joined(withoutLength));
+    for (const FrmGenControl hidden : {FrmGenControl::TxtDlin, FrmGenControl::LblMax, FrmGenControl::LblLong})
+        CHECK_FALSE(IsWindowVisible(control(hidden)));
+
+    window.setLengthInputVisible(true);
+    CHECK(joined(tabRound(window.handle(), control(FrmGenControl::CmdGen))) == joined(expected));
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture,
+                  "labels and check boxes are teal; the password box keeps the system's colours")
+{
+    struct Row
+    {
+        const char* name;
+        FrmGenControl id;
+        COLORREF colour;
+    };
+    const Row rows[] = {
+        {"lblLong", FrmGenControl::LblLong, RGB(0, 128, 128)},
+        {"lblMax", FrmGenControl::LblMax, RGB(0, 128, 128)},
+        {"chkRandomDlina", FrmGenControl::ChkRandomDlina, RGB(0, 128, 128)},
+        {"chkBlag", FrmGenControl::ChkBlag, RGB(0, 128, 128)},
+        {"txtPass", FrmGenControl::TxtPass, GetSysColor(COLOR_WINDOW)},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const StaticColours colours = staticColours(window.handle(), control(row.id));
+            CHECK(colours.brush == row.colour);
+            CHECK(colours.textBackground == row.colour);
+        }
+    }
+    const auto background = reinterpret_cast<HBRUSH>(GetClassLongPtrW(window.handle(), GCLP_HBRBACKGROUND));
+    LOGBRUSH logBrush{};
+    GetObjectW(background, sizeof logBrush, &logBrush);
+    CHECK(logBrush.lbColor == RGB(0, 128, 128));
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "each button's press reaches its command")
+{
+    struct Row
+    {
+        const char* name;
+        FrmGenControl id;
+        const char* command;
+    };
+    const Row rows[] = {
+        {"cmdGen", FrmGenControl::CmdGen, "generate"},  {"cmdQuit", FrmGenControl::CmdQuit, "quit"},
+        {"cmdPrint", FrmGenControl::CmdPrint, "print"}, {"lblClear", FrmGenControl::LblClear, "clear"},
+        {"cmdSave", FrmGenControl::CmdSave, "save"},    {"Комманда1", FrmGenControl::Komanda1, "about"},
+    };
+    window.show();
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SendMessageW(control(row.id), BM_CLICK, 0, 0);
+            pumpPending();
+            CHECK(joined(events.calls) == row.command);
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture,
+                  "Enter generates unless a command button has the focus; Esc quits from anywhere")
+{
+    struct Row
+    {
+        const char* name;
+        FrmGenControl focus;
+        WPARAM key;
+        const char* command;
+    };
+    const Row rows[] = {
+        {"Enter in the length box", FrmGenControl::TxtDlin, VK_RETURN, "generate"},
+        {"Enter in the password box", FrmGenControl::TxtPass, VK_RETURN, "generate"},
+        {"Enter on a check box", FrmGenControl::ChkBlag, VK_RETURN, "generate"},
+        {"Enter on Generate", FrmGenControl::CmdGen, VK_RETURN, "generate"},
+        {"Enter on Print", FrmGenControl::CmdPrint, VK_RETURN, "print"},
+        {"Enter on Save", FrmGenControl::CmdSave, VK_RETURN, "save"},
+        {"Esc in the length box", FrmGenControl::TxtDlin, VK_ESCAPE, "quit"},
+        {"Esc in the password box", FrmGenControl::TxtPass, VK_ESCAPE, "quit"},
+        {"Esc on Print", FrmGenControl::CmdPrint, VK_ESCAPE, "quit"},
+    };
+    window.show();
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            pressKey(control(row.focus), row.key);
+            CHECK(joined(events.calls) == row.command);
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "Tab leaves the password box for the next control")
+{
+    window.show();
+    pressKey(control(FrmGenControl::TxtPass), VK_TAB);
+    CHECK(GetFocus() == control(FrmGenControl::ChkRandomDlina));
+    CHECK(events.calls.empty());
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "a close request from the window system quits")
+{
+    SendMessageW(window.handle(), WM_CLOSE, 0, 0);
+    CHECK(joined(events.calls) == "quit");
+    CHECK(IsWindow(window.handle()));
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture,
+                  "a new screen resolution lays the window out again and keeps its password")
+{
+    window.setPasswordText(u"Kos-bere+09");
+    RECT suggested{};
+    GetWindowRect(window.handle(), &suggested);
+    const UINT dpi = window.dpi();
+    SendMessageW(window.handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    CHECK(readable(window.passwordText()) == "Kos-bere+09");
+    for (const ControlRow& row : controls) {
+        CAPTURE(row.name);
+        CHECK(describe(placeInParent(control(row.id))) == describe(expectedPixels(row.place, dpi)));
+    }
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the timer ticks into the events")
+{
+    CHECK(pumpUntil([this] { return events.ticks >= 3; }));
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the password box shows every 254-character password whole")
+{
+    // Passwords of one character repeated, for each character the generators use, and of the
+    // pronounceable pattern for each consonant and vowel; a "-" or "+" every tenth place shows
+    // whether lines break there instead of where the line is full.
+    std::vector<std::u16string> passwords;
+    for (const char16_t c : MixedAlphabet)
+        passwords.emplace_back(254, c);
+    for (const char16_t consonant : ConsonantPool) {
+        for (const char16_t vowel : VowelPool) {
+            std::u16string password(254, consonant);
+            password[0] = upperCase(consonant);
+            for (std::size_t i = 1; i < password.size(); i += 2)
+                password[i] = vowel;
+            passwords.push_back(password);
+        }
+    }
+    for (const char16_t mark : {u'-', u'+'}) {
+        std::u16string password(254, u'W');
+        for (std::size_t i = 9; i < password.size(); i += 10)
+            password[i] = mark;
+        passwords.push_back(password);
+    }
+
+    const HWND box = control(FrmGenControl::TxtPass);
+    const HDC dc = GetDC(box);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    RECT text{};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    REQUIRE(metrics.tmHeight > 0);
+    const LONG wholeLines = (text.bottom - text.top) / metrics.tmHeight;
+
+    for (const std::u16string& password : passwords) {
+        window.setPasswordText(password);
+        CHECK(window.passwordText() == password);
+        INFO(readable(password));
+        CHECK(SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= wholeLines);
+    }
+}
+
+} // namespace tamberly::testing

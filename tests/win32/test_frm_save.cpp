@@ -1,0 +1,390 @@
+#include "frm_save.h"
+#include "view_helpers.h"
+
+#include <doctest/doctest.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace tamberly::testing {
+
+namespace {
+
+class RecordingSaveEvents final : public SaveDialogEvents
+{
+public:
+    void drivePicked(std::size_t index) override { calls.push_back("drive " + std::to_string(index)); }
+    void folderOpened(const std::u16string& path) override { calls.push_back("folder " + toUtf8(path)); }
+    void ok() override { calls.push_back("ok"); }
+    void cancel() override { calls.push_back("cancel"); }
+    void closeBox() override { calls.push_back("close box"); }
+
+    std::vector<std::string> calls;
+};
+
+struct SaveDialogFixture
+{
+    SaveDialogFixture()
+    {
+        dialog.setDrives({u"a:", u"c: [System]", u"d:"});
+        dialog.setDriveIndex(1);
+        dialog.showFolder(listing);
+    }
+
+    HWND control(FrmSaveControl id) const { return dialog.control(id); }
+
+    // The folder list's entries as it shows them.
+    std::vector<std::string> listTexts() const
+    {
+        const HWND list = control(FrmSaveControl::DirEd);
+        std::vector<std::string> texts;
+        const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            std::u16string text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)), u'\0');
+            SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+            texts.push_back(readable(text));
+        }
+        return texts;
+    }
+
+    void highlight(LRESULT entry) const
+    {
+        SendMessageW(control(FrmSaveControl::DirEd), LB_SETCURSEL, entry, 0);
+    }
+
+    // As the list reports a double-click on its highlighted entry.
+    void doubleClick(LRESULT entry) const
+    {
+        highlight(entry);
+        const HWND list = control(FrmSaveControl::DirEd);
+        SendMessageW(dialog.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(list));
+    }
+
+    const FolderListing listing{
+        u"C:\\Users\\Анна",
+        {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}, {u"Анна", u"C:\\Users\\Анна"}},
+        {{u"Documents", u"C:\\Users\\Анна\\Documents"}, {u"Фото", u"C:\\Users\\Анна\\Фото"}}};
+    RecordingSaveEvents events;
+    FrmSave dialog{events};
+};
+
+struct ControlRow
+{
+    const char* name;
+    FrmSaveControl id;
+    const wchar_t* className;
+    std::u16string_view caption;
+    TwipsPlace place;
+};
+
+// The layout table, in tab order.
+const ControlRow controls[] = {
+    {"dirEd", FrmSaveControl::DirEd, WC_LISTBOXW, u"", {120, 120, 2175, 2115}},
+    {"stgOther",
+     FrmSaveControl::StgOther,
+     WC_BUTTONW,
+     u"Другой формат: (введите имя файла и расширение)",
+     {2520, 1680, 2655, 555}},
+    {"stgDoc", FrmSaveControl::StgDoc, WC_BUTTONW, u"Документ Microsoft Word", {2520, 720, 2415, 255}},
+    {"stgTxt", FrmSaveControl::StgTxt, WC_BUTTONW, u"Текстовый документ (.txt)", {2520, 1200, 2415, 375}},
+    {"txtName", FrmSaveControl::TxtName, WC_EDITW, u"MyPassword", {1080, 2400, 3975, 375}},
+    {"lblName", FrmSaveControl::LblName, WC_STATICW, u"Имя файла ", {120, 2520, 855, 255}},
+    {"cmdOK", FrmSaveControl::CmdOK, WC_BUTTONW, u"\u041E\u041A", {4200, 3120, 855, 375}},
+    {"cmdCancel", FrmSaveControl::CmdCancel, WC_BUTTONW, u"Отмена", {3120, 3120, 975, 375}},
+    {"txtHave", FrmSaveControl::TxtHave, WC_EDITW, u"Для всего", {1080, 3000, 1815, 375}},
+    {"lblHave", FrmSaveControl::LblHave, WC_STATICW, u"Для чего пароль", {120, 3000, 855, 495}},
+    {"dskEd", FrmSaveControl::DskEd, WC_COMBOBOXW, u"c: [System]", {2640, 120, 2175, 315}},
+};
+
+int id(FrmSaveControl control)
+{
+    return static_cast<int>(control);
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "each control of the save dialog has its kind, caption and place")
+{
+    const UINT dpi = dialog.dpi();
+    for (const ControlRow& row : controls) {
+        SUBCASE(row.name)
+        {
+            const HWND shown = control(row.id);
+            REQUIRE(shown);
+            CHECK(hasClass(shown, row.className));
+            CHECK(readable(windowText(shown)) == readable(row.caption));
+            CHECK(describe(placeInParent(shown)) == describe(expectedPixels(row.place, dpi)));
+            CHECK(SendMessageW(shown, WM_GETFONT, 0, 0) != 0);
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "the save dialog has its caption, size and a close box only")
+{
+    RECT client{};
+    GetClientRect(dialog.handle(), &client);
+    const RECT expected = expectedPixels({0, 0, 5280, 3570}, dialog.dpi());
+    CHECK(describe(client) == describe(expected));
+    CHECK(readable(windowText(dialog.handle())) == readable(u"Сохранить пароль"));
+    CHECK((style(dialog.handle()) & (WS_CAPTION | WS_SYSMENU)) == (WS_CAPTION | WS_SYSMENU));
+    CHECK((style(dialog.handle()) & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) == 0);
+    CHECK(GetWindow(dialog.handle(), GW_OWNER) == nullptr);
+    // Neither button answers to Enter or Esc.
+    CHECK(GetDlgItem(dialog.handle(), IDOK) == nullptr);
+    CHECK(GetDlgItem(dialog.handle(), IDCANCEL) == nullptr);
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "the save dialog's controls carry their styles")
+{
+    struct Row
+    {
+        const char* name;
+        FrmSaveControl id;
+        LONG set;
+        LONG clear;
+    };
+    const Row rows[] = {
+        {"dirEd keeps its height and reports double-clicks", FrmSaveControl::DirEd,
+         LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_TABSTOP, 0},
+        {"dskEd is a drop-down list", FrmSaveControl::DskEd, CBS_DROPDOWNLIST | WS_TABSTOP, 0},
+        {"stgOther opens the group", FrmSaveControl::StgOther, BS_AUTORADIOBUTTON | WS_GROUP, 0},
+        {"stgDoc", FrmSaveControl::StgDoc, BS_AUTORADIOBUTTON, WS_GROUP},
+        {"txtName closes the group", FrmSaveControl::TxtName, WS_GROUP | WS_TABSTOP, ES_MULTILINE},
+        {"cmdOK is no default button", FrmSaveControl::CmdOK, WS_TABSTOP, BS_DEFPUSHBUTTON},
+        {"lblHave takes no focus", FrmSaveControl::LblHave, 0, WS_TABSTOP},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            CHECK((style(control(row.id)) & row.set) == row.set);
+            CHECK((style(control(row.id)) & row.clear) == 0);
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "the save dialog starts with its values")
+{
+    CHECK(dialog.nameText() == u"MyPassword");
+    CHECK(dialog.purposeText() == u"Для всего");
+    CHECK(dialog.isChosen(FileOption::Txt));
+    CHECK_FALSE(dialog.isChosen(FileOption::Doc));
+    CHECK_FALSE(dialog.isChosen(FileOption::Other));
+    CHECK(SendMessageW(control(FrmSaveControl::DskEd), CB_GETCURSEL, 0, 0) == 1);
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "choosing an option un-chooses the others")
+{
+    SendMessageW(control(FrmSaveControl::StgDoc), BM_CLICK, 0, 0);
+    CHECK(dialog.isChosen(FileOption::Doc));
+    CHECK_FALSE(dialog.isChosen(FileOption::Txt));
+    SendMessageW(control(FrmSaveControl::StgOther), BM_CLICK, 0, 0);
+    CHECK(dialog.isChosen(FileOption::Other));
+    CHECK_FALSE(dialog.isChosen(FileOption::Doc));
+    CHECK(events.calls.empty());
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture,
+                  "Tab goes round in tab order and enters the file types at the chosen one")
+{
+    dialog.show();
+    const auto roundWith = [](FrmSaveControl option) {
+        return std::vector<int>{id(FrmSaveControl::DirEd),     id(option),
+                                id(FrmSaveControl::TxtName),   id(FrmSaveControl::CmdOK),
+                                id(FrmSaveControl::CmdCancel), id(FrmSaveControl::TxtHave),
+                                id(FrmSaveControl::DskEd)};
+    };
+    CHECK(joined(tabRound(dialog.handle(), control(FrmSaveControl::DirEd))) ==
+          joined(roundWith(FrmSaveControl::StgTxt)));
+    SendMessageW(control(FrmSaveControl::StgDoc), BM_CLICK, 0, 0);
+    CHECK(joined(tabRound(dialog.handle(), control(FrmSaveControl::DirEd))) ==
+          joined(roundWith(FrmSaveControl::StgDoc)));
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the file types")
+{
+    struct Row
+    {
+        const char* name;
+        FrmSaveControl from;
+        WPARAM key;
+        FrmSaveControl to;
+        FileOption chosen;
+    };
+    // The group in tab order: stgOther, stgDoc, stgTxt.
+    const Row rows[] = {
+        {"down from the last wraps to the first", FrmSaveControl::StgTxt, VK_DOWN, FrmSaveControl::StgOther,
+         FileOption::Other},
+        {"up from the last", FrmSaveControl::StgTxt, VK_UP, FrmSaveControl::StgDoc, FileOption::Doc},
+        {"right from the first", FrmSaveControl::StgOther, VK_RIGHT, FrmSaveControl::StgDoc, FileOption::Doc},
+        {"left from the first wraps to the last", FrmSaveControl::StgOther, VK_LEFT, FrmSaveControl::StgTxt,
+         FileOption::Txt},
+    };
+    dialog.show();
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SendMessageW(control(row.from), BM_CLICK, 0, 0);
+            pressKey(control(row.from), row.key);
+            CHECK(GetFocus() == control(row.to));
+            CHECK(dialog.isChosen(row.chosen));
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "labels and option buttons are teal")
+{
+    for (const FrmSaveControl teal :
+         {FrmSaveControl::LblName, FrmSaveControl::LblHave, FrmSaveControl::StgOther, FrmSaveControl::StgDoc,
+          FrmSaveControl::StgTxt}) {
+        const StaticColours colours = staticColours(dialog.handle(), control(teal));
+        CHECK(colours.brush == RGB(0, 128, 128));
+        CHECK(colours.textBackground == RGB(0, 128, 128));
+    }
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "each action in the save dialog reaches its event")
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(SaveDialogFixture&)> act;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"OK",
+         [](SaveDialogFixture& f) { SendMessageW(f.control(FrmSaveControl::CmdOK), BM_CLICK, 0, 0); },
+         {"ok"}},
+        {"Cancel",
+         [](SaveDialogFixture& f) { SendMessageW(f.control(FrmSaveControl::CmdCancel), BM_CLICK, 0, 0); },
+         {"cancel"}},
+        {"the close box",
+         [](SaveDialogFixture& f) { SendMessageW(f.dialog.handle(), WM_CLOSE, 0, 0); },
+         {"close box"}},
+        {"the user picks a drive",
+         [](SaveDialogFixture& f) {
+             const HWND list = f.control(FrmSaveControl::DskEd);
+             SendMessageW(list, CB_SETCURSEL, 2, 0);
+             SendMessageW(f.dialog.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
+                          reinterpret_cast<LPARAM>(list));
+         },
+         {"drive 2"}},
+        {"a double-click on a subfolder opens it",
+         [](SaveDialogFixture& f) { f.doubleClick(3); },
+         {"folder C:\\Users\\Анна\\Documents"}},
+        {"a double-click on a folder above opens it",
+         [](SaveDialogFixture& f) { f.doubleClick(0); },
+         {"folder C:\\"}},
+        {"a double-click on the current folder does nothing",
+         [](SaveDialogFixture& f) { f.doubleClick(2); },
+         {}},
+        {"Enter in the folder list opens the highlighted folder",
+         [](SaveDialogFixture& f) {
+             f.highlight(4);
+             pressKey(f.control(FrmSaveControl::DirEd), VK_RETURN);
+         },
+         {"folder C:\\Users\\Анна\\Фото"}},
+        {"Enter in the name box does nothing",
+         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::TxtName), VK_RETURN); },
+         {}},
+        {"Enter on OK does nothing",
+         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::CmdOK), VK_RETURN); },
+         {}},
+        {"Esc in the purpose box does nothing",
+         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::TxtHave), VK_ESCAPE); },
+         {}},
+        {"a drive set from code is no pick",
+         [](SaveDialogFixture& f) {
+             f.dialog.setDriveIndex(0);
+             pumpPending();
+         },
+         {}},
+    };
+    dialog.show();
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            row.act(*this);
+            pumpPending();
+            CHECK(joined(events.calls) == joined(row.calls));
+            CHECK(IsWindowVisible(dialog.handle()));
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(
+    SaveDialogFixture,
+    "the folder list shows the chain indented, then the subfolders, the current one highlighted")
+{
+    const std::vector<std::string> expected = {"C:\\", "  Users", "    Анна", "      Documents",
+                                               "      Фото"};
+    CHECK(joined(listTexts()) == joined(expected));
+    CHECK(SendMessageW(control(FrmSaveControl::DirEd), LB_GETCURSEL, 0, 0) == 2);
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "the drive list shows the drives and its closed height is its place's")
+{
+    const HWND list = control(FrmSaveControl::DskEd);
+    CHECK(SendMessageW(list, CB_GETCOUNT, 0, 0) == 3);
+    dialog.setDriveIndex(2);
+    CHECK(readable(windowText(list)) == "d:");
+    RECT shown{};
+    GetWindowRect(list, &shown);
+    CHECK(shown.bottom - shown.top == MulDiv(315, static_cast<int>(dialog.dpi()), 1440));
+    // Open, it shows every entry.
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    REQUIRE(GetComboBoxInfo(list, &info));
+    dialog.show();
+    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+    RECT open{};
+    GetClientRect(info.hwndList, &open);
+    const auto entry = SendMessageW(list, CB_GETITEMHEIGHT, 0, 0);
+    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    CHECK(open.bottom - open.top >= 3 * entry);
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "the open drive list is as wide as its longest entry")
+{
+    const std::u16string longest = u"e: [Резервная копия документов 2024]";
+    dialog.setDrives({u"c:", longest, u"f:"});
+    const HWND list = control(FrmSaveControl::DskEd);
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    SIZE text{};
+    GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(longest.c_str()),
+                          static_cast<int>(longest.size()), &text);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    RECT closed{};
+    GetWindowRect(list, &closed);
+    REQUIRE(text.cx > closed.right - closed.left);
+
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof info;
+    REQUIRE(GetComboBoxInfo(list, &info));
+    dialog.show();
+    SendMessageW(list, CB_SHOWDROPDOWN, TRUE, 0);
+    pumpPending();
+    RECT open{};
+    GetClientRect(info.hwndList, &open);
+    SendMessageW(list, CB_SHOWDROPDOWN, FALSE, 0);
+    CHECK(open.right - open.left >= text.cx);
+}
+
+TEST_CASE_FIXTURE(SaveDialogFixture, "Cancel's hide and a later show keep what the user typed")
+{
+    dialog.show();
+    SetWindowTextW(control(FrmSaveControl::TxtName), L"Пароли");
+    SendMessageW(control(FrmSaveControl::StgDoc), BM_CLICK, 0, 0);
+    dialog.hide();
+    CHECK_FALSE(IsWindowVisible(dialog.handle()));
+    dialog.show();
+    CHECK(IsWindowVisible(dialog.handle()));
+    CHECK(dialog.nameText() == u"Пароли");
+    CHECK(dialog.isChosen(FileOption::Doc));
+}
+
+} // namespace tamberly::testing

@@ -1,0 +1,71 @@
+#include "frm_gen.h"
+#include "frm_save.h"
+#include "view_helpers.h"
+#include "win_program_end.h"
+
+#include <doctest/doctest.h>
+
+namespace tamberly::testing {
+
+namespace {
+
+class IgnoredMainEvents final : public MainWindowEvents
+{
+public:
+    void generate() override {}
+    void clear() override {}
+    void print() override {}
+    void quit() override {}
+    void save() override {}
+    void about() override {}
+    void tick() override {}
+};
+
+class IgnoredSaveEvents final : public SaveDialogEvents
+{
+public:
+    void drivePicked(std::size_t) override {}
+    void folderOpened(const std::u16string&) override {}
+    void ok() override {}
+    void cancel() override {}
+    void closeBox() override {}
+};
+
+} // namespace
+
+TEST_CASE("program end closes both windows at once and ends the message loop")
+{
+    struct Row
+    {
+        const char* name;
+        bool dialogShown;
+    };
+    const Row rows[] = {{"with the save dialog shown", true}, {"with the save dialog hidden", false}};
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            IgnoredMainEvents mainEvents;
+            IgnoredSaveEvents saveEvents;
+            FrmGen window;
+            FrmSave dialog(saveEvents);
+            window.setEvents(mainEvents);
+            window.show();
+            if (row.dialogShown)
+                dialog.show();
+
+            WinProgramEnd().endProgram();
+            for (const HWND closed : {window.handle(), dialog.handle()}) {
+                CHECK_FALSE(IsWindowVisible(closed));
+                // No click or key already on its way reaches a handler.
+                CHECK_FALSE(IsWindowEnabled(closed));
+            }
+            MSG message{};
+            bool quit = false;
+            while (!quit && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                quit = message.message == WM_QUIT;
+            CHECK(quit);
+        }
+    }
+}
+
+} // namespace tamberly::testing

@@ -3,8 +3,8 @@
 
     windows_packages.py installer|zip PACKAGE WORKDIR
 
-installer: PACKAGE (tamberly-<version>-win64.exe) installs silently under Program Files with a Start
-menu shortcut and an uninstall entry; the installed program shows its main window; the silent
+installer: PACKAGE (tamberly-<version>-win64.exe) speaks Russian in an English locale, and installs
+silently under Program Files with a Start menu shortcut and an uninstall entry; the installed program shows its main window; the silent
 uninstall takes all three away. zip: PACKAGE (tamberly-<version>-win64.zip) holds the program and a
 read-me Notepad shows as it is written, and the unpacked program shows its main window.
 WORKDIR/template is the prefix the end-to-end tests share (made first when it is missing).

@@ -78,10 +78,13 @@ def uninstall_entry(s):
     return dict(re.findall(r"^\s+(\S+)\s+REG_\w+\s+(.*?)\r?$", text, re.M))
 
 
-def check_caption_and_quit(s):
+def check_main_window_and_end(s):
+    """The program shows its main window with its caption; then it is ended by its id, so nothing here
+    waits on a key reaching it (what its keys do, the end-to-end scenarios test)."""
     title = s.title(s.main)
     check(title == e2e.MAIN_TITLE + wine_prefix.USER_NAME, f"caption is {title!r}")
-    s.quit_with_escape()
+    s.program.terminate()
+    s.program.wait(timeout=20)
 
 
 def check_wizard_speaks_russian(s, package):
@@ -125,7 +128,7 @@ def scenario_installer(package, workdir, template):
 
     session = WineSession(INSTALLED_EXE, workdir, template, prepare=install)
     try:
-        check_caption_and_quit(session)
+        check_main_window_and_end(session)
         # The uninstaller copies itself to a temporary folder and returns at once; the copy has done
         # its work when the prefix's wineserver ends.
         wine_prefix.run_wine(session.env, ["wine", UNINSTALLER, "/S"])
@@ -157,7 +160,7 @@ def scenario_zip(package, workdir, template):
     # Drive d: is the session's working folder.
     session = WineSession(rf"D:\{top}\tamberly.exe", workdir, template, prepare=unpack)
     try:
-        check_caption_and_quit(session)
+        check_main_window_and_end(session)
     finally:
         session.close()
     return session

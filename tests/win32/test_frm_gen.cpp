@@ -1,4 +1,5 @@
 #include "frm_gen.h"
+#include "length_rules.h"
 #include "password_generator.h"
 #include "texts.h"
 #include "view_helpers.h"
@@ -532,6 +533,33 @@ TEST_CASE_FIXTURE(MainWindowFixture, "a pressed Save shows its caption in the co
     SendMessageW(generate, BM_SETSTATE, FALSE, 0);
     CHECK(pressed != released);
     CHECK(pressed == reference);
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the password box draws its text crisp in the window text colour")
+{
+    // Every character of the mixed alphabet, over and over to the longest length.
+    std::u16string password;
+    while (password.size() < static_cast<std::size_t>(MaxPasswordLength))
+        password += MixedAlphabet[password.size() % MixedAlphabet.size()];
+    window.setPasswordText(password);
+    const HWND box = control(FrmGenControl::TxtPass);
+    RECT text{};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const Picture picture(box);
+    // Without smoothing each pixel is the text's colour or the box's: no paler shades in between.
+    int textPixels = 0;
+    int otherPixels = 0;
+    for (int y = std::max(0L, text.top); y < std::min<LONG>(picture.height(), text.bottom); ++y) {
+        for (int x = std::max(0L, text.left); x < std::min<LONG>(picture.width(), text.right); ++x) {
+            const COLORREF colour = picture.at(x, y);
+            if (colour == GetSysColor(COLOR_WINDOWTEXT))
+                ++textPixels;
+            else if (colour != GetSysColor(COLOR_WINDOW))
+                ++otherPixels;
+        }
+    }
+    CHECK(textPixels > 0);
+    CHECK(otherPixels == 0);
 }
 
 } // namespace tamberly::testing

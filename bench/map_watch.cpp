@@ -1,10 +1,12 @@
-// map_watch PROGRAM [ARGS...]: starts PROGRAM and prints, once its first top-level window is mapped,
-// the milliseconds from exec to that MapNotify, the program's peak RSS in KiB and the CPU
-// milliseconds it used by then; then ends it.
+// map_watch [--linger MS] PROGRAM [ARGS...]: starts PROGRAM, ends it MS milliseconds (by default none)
+// after its first top-level window is mapped, and prints the milliseconds from exec to that MapNotify,
+// the program's peak RSS in KiB and the CPU milliseconds it used.
 #include <X11/Xlib.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <sys/resource.h>
 #include <sys/select.h>
@@ -22,8 +24,14 @@ double elapsedMs(const timespec& from, const timespec& to)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: map_watch PROGRAM [ARGS...]\n");
+    int first = 1;
+    long lingerMs = 0;
+    if (argc > 2 && std::strcmp(argv[1], "--linger") == 0) {
+        lingerMs = std::atol(argv[2]);
+        first = 3;
+    }
+    if (argc <= first) {
+        std::fprintf(stderr, "usage: map_watch [--linger MS] PROGRAM [ARGS...]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -38,7 +46,7 @@ int main(int argc, char* argv[])
     clock_gettime(CLOCK_MONOTONIC, &start);
     const pid_t child = fork();
     if (child == 0) {
-        execv(argv[1], argv + 1);
+        execv(argv[first], argv + first);
         _exit(127);
     }
 
@@ -66,6 +74,11 @@ int main(int argc, char* argv[])
             kill(child, SIGKILL);
             return 1;
         }
+    }
+    // What the window does right after its map, its first paint, counts in its peak.
+    if (lingerMs > 0) {
+        const timespec linger{lingerMs / 1000, (lingerMs % 1000) * 1000000};
+        nanosleep(&linger, nullptr);
     }
     kill(child, SIGTERM);
     int status = 0;

@@ -1,5 +1,8 @@
 #!/usr/bin/env python3
-"""Runs every benchmark and prints one line per figure: name, ours, baseline, ratio, goal, met.
+"""Runs every benchmark and prints one line per figure: name, ours, baseline, ratio, goal, met; first
+the Linux program's table, then the Windows program's, measured under Wine (wine_bench.py).
+
+    run.py LINUX_BUILD WINDOWS_BUILD [linux|windows]
 
 Every figure is a ratio of two things measured side by side in this run; each is the median of
 at least five runs after a warm-up.
@@ -15,6 +18,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 from xvfb import Xvfb  # noqa: E402
+import wine_bench  # noqa: E402
 
 RUNS = 5
 # Scratch folders of the runs (XDG_RUNTIME_DIR, working folder), removed at the end.
@@ -159,15 +163,27 @@ def peers(build):
 
 
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-bench")
-    program = os.path.join(build, "frontends", "qt", "tamberly")
-    print(f"{'figure':<34} {'ours':>12} {'':<6} {'baseline':>12} {'':<6} {'ratio':>7}  {'goal':<12} met")
-    generation(build)
-    peers(build)
-    startup_and_memory(build, program)
-    idle_cost(build, program, "offscreen")
-    idle_cost(build, program, "xcb")
+    if len(sys.argv) < 3 or (len(sys.argv) > 3 and sys.argv[3] not in ("linux", "windows")):
+        print("usage: run.py LINUX_BUILD WINDOWS_BUILD [linux|windows]", file=sys.stderr)
+        return 2
+    build, windows_build = (os.path.abspath(path) for path in sys.argv[1:3])
+    only = sys.argv[3] if len(sys.argv) > 3 else None
+    header = f"{'figure':<34} {'ours':>12} {'':<6} {'baseline':>12} {'':<6} {'ratio':>7}  {'goal':<12} met"
+    if only != "windows":
+        program = os.path.join(build, "frontends", "qt", "tamberly")
+        print("Linux: the Qt program", flush=True)
+        print(header)
+        generation(build)
+        peers(build)
+        startup_and_memory(build, program)
+        idle_cost(build, program, "offscreen")
+        idle_cost(build, program, "xcb")
+    if only != "linux":
+        print("\nWindows: tamberly.exe under Wine", flush=True)
+        print(header)
+        wine_bench.run(line, windows_build, build)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,0 +1,26 @@
+# What a Windows user downloads, made by CPack from one install tree in the Windows build folder:
+#   (cd build-windows && cpack -G "NSIS;ZIP")
+# tamberly-<version>-win64.exe installs for the whole machine; tamberly-<version>-win64.zip holds the
+# same program and a read-me, to run from any folder.
+install(TARGETS tamberly RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/readme_ru.txt DESTINATION . RENAME readme.txt)
+
+set(CPACK_GENERATOR "NSIS;ZIP")
+set(CPACK_PACKAGE_NAME tamberly)
+set(CPACK_PACKAGE_VENDOR "Tamberly developers")
+set(CPACK_PACKAGE_FILE_NAME "tamberly-${PROJECT_VERSION}-win64")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY Tamberly)
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tamberly)
+# What users get carries no debug information, whatever the build type.
+set(CPACK_STRIP_FILES ON)
+
+# Our own NSIS.template.in.
+set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)
+set(CPACK_NSIS_PACKAGE_NAME Tamberly)
+set(CPACK_NSIS_DISPLAY_NAME Tamberly)
+set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set(CPACK_NSIS_INSTALLED_ICON_NAME tamberly.exe)
+set(CPACK_NSIS_CONTACT "${TAMBERLY_CONTACT_EMAIL}")
+set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/frontends/win32/tamberly.ico)
+set(CPACK_NSIS_MUI_UNIICON ${CPACK_NSIS_MUI_ICON})
+include(CPack)

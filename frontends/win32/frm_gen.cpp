@@ -265,7 +265,9 @@ std::u16string FrmGen::lengthText() const
 
 int FrmGen::randomLengthValue() const
 {
-    return checkValue(control(FrmGenControl::ChkRandomDlina));
+    if (!m_randomLengthBox)
+        m_randomLengthBox = control(FrmGenControl::ChkRandomDlina);
+    return checkValue(m_randomLengthBox);
 }
 
 int FrmGen::euphonyValue() const

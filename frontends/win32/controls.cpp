@@ -4,6 +4,8 @@
 #include "window.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 namespace tamberly {
 
@@ -29,6 +31,24 @@ int CALLBACK breakAnywhere(LPWSTR, int current, int, int code)
 {
     // Every character is a word of its own.
     return code == WB_ISDELIMITER ? FALSE : current;
+}
+
+bool isBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
+}
+
+int pushButtonState(HWND button, UINT itemState)
+{
+    if (itemState & CDIS_DISABLED)
+        return PBS_DISABLED;
+    if (itemState & CDIS_SELECTED)
+        return PBS_PRESSED;
+    if (itemState & CDIS_HOT)
+        return PBS_HOT;
+    if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+        return PBS_DEFAULTED;
+    return PBS_NORMAL;
 }
 
 } // namespace
@@ -87,6 +107,91 @@ void leaveDialogKeys(HWND edit)
 void breakLinesAnywhere(HWND edit)
 {
     SendMessageW(edit, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(breakAnywhere));
+}
+
+std::wstring collapseBlanks(std::wstring_view caption)
+{
+    std::wstring collapsed;
+    bool blank = false;
+    for (const wchar_t c : caption) {
+        if (isBlank(c)) {
+            blank = true;
+            continue;
+        }
+        if (blank && !collapsed.empty())
+            collapsed += L' ';
+        blank = false;
+        collapsed += c;
+    }
+    return collapsed;
+}
+
+bool drawsOwnCaption(HWND control)
+{
+    wchar_t name[16] = {};
+    GetClassNameW(control, name, static_cast<int>(std::size(name)));
+    if (lstrcmpiW(name, WC_BUTTONW) != 0)
+        return false;
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    const LONG type = style & BS_TYPEMASK;
+    if ((type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) || !(style & BS_MULTILINE))
+        return false;
+    const std::wstring caption = wide(windowText(control));
+    return collapseBlanks(caption) != caption;
+}
+
+LRESULT drawOwnCaption(const NMCUSTOMDRAW& draw)
+{
+    // The button draws its face; the caption and the focus rectangle, which lies over it, are drawn
+    // here.
+    if (draw.dwDrawStage != CDDS_PREPAINT)
+        return CDRF_DODEFAULT;
+    const HWND button = draw.hdr.hwndFrom;
+    const HDC dc = draw.hdc;
+    const std::wstring caption = collapseBlanks(wide(windowText(button)));
+    const HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+    const int oldMode = SetBkMode(dc, TRANSPARENT);
+
+    RECT face{};
+    GetClientRect(button, &face);
+    const HTHEME theme = GetWindowTheme(button);
+    const int state = pushButtonState(button, draw.uItemState);
+    RECT content = face;
+    if (theme) {
+        GetThemeBackgroundContentRect(theme, dc, BP_PUSHBUTTON, state, &face, &content);
+    } else {
+        // The classic face: a default button's black outline, then the raised edge; a pressed
+        // caption moves down and right.
+        const bool isDefault = (GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+        InflateRect(&content, isDefault ? -3 : -2, isDefault ? -3 : -2);
+    }
+    RECT focus = content;
+    if (!theme && (draw.uItemState & CDIS_SELECTED))
+        OffsetRect(&content, 1, 1);
+
+    // DrawTextW does not centre a wrapped caption from top to bottom: it is measured and placed.
+    constexpr UINT format = DT_CENTER | DT_WORDBREAK;
+    RECT text = content;
+    DrawTextW(dc, caption.c_str(), -1, &text, format | DT_CALCRECT);
+    const int height = text.bottom - text.top;
+    text.left = content.left;
+    text.right = content.right;
+    text.top = content.top + (content.bottom - content.top - height) / 2;
+    text.bottom = text.top + height;
+    if (theme) {
+        DrawThemeText(theme, dc, BP_PUSHBUTTON, state, caption.c_str(), -1, format, 0, &text);
+    } else {
+        const COLORREF oldColour =
+            SetTextColor(dc, GetSysColor(draw.uItemState & CDIS_DISABLED ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        DrawTextW(dc, caption.c_str(), -1, &text, format);
+        SetTextColor(dc, oldColour);
+    }
+
+    if ((draw.uItemState & CDIS_FOCUS) && !(SendMessageW(button, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS))
+        DrawFocusRect(dc, &focus);
+    SetBkMode(dc, oldMode);
+    SelectObject(dc, oldFont);
+    return CDRF_SKIPDEFAULT;
 }
 
 } // namespace tamberly

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
+#include <string>
 #include <string_view>
 
 namespace tamberly {
@@ -31,5 +34,14 @@ void leaveDialogKeys(HWND edit);
 // The edit breaks lines at any character instead of after "-" and "+", so a password without blanks
 // fills every line.
 void breakLinesAnywhere(HWND edit);
+
+// A multi-line push button lays out every blank of its caption, so a run of blanks can take a line
+// of its own and push a word out of the button. Such a button draws its caption itself, through
+// its parent's NM_CUSTOMDRAW: each run of blanks only parts two words, and the words wrap, centred,
+// over the face, pressed or default look and under the focus rectangle the button would draw.
+bool drawsOwnCaption(HWND control);
+LRESULT drawOwnCaption(const NMCUSTOMDRAW& draw);
+// The caption with each run of blanks made one blank, and none at either end.
+std::wstring collapseBlanks(std::wstring_view caption);
 
 } // namespace tamberly

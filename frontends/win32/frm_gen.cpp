@@ -137,6 +137,8 @@ void FrmGen::fitPasswordBox()
     const ScopedWipe wipeShown(shown);
     LOGFONTW logFont{};
     GetObjectW(font(), sizeof logFont, &logFont);
+    // At a few pixels high, smoothing leaves strokes pale grey; unsmoothed they stay the text colour.
+    logFont.lfQuality = NONANTIALIASED_QUALITY;
     const HDC dc = GetDC(box);
     for (LONG height = std::abs(logFont.lfHeight); height > 0; --height) {
         logFont.lfHeight = -height;
@@ -263,7 +265,9 @@ std::u16string FrmGen::lengthText() const
 
 int FrmGen::randomLengthValue() const
 {
-    return checkValue(control(FrmGenControl::ChkRandomDlina));
+    if (!m_randomLengthBox)
+        m_randomLengthBox = control(FrmGenControl::ChkRandomDlina);
+    return checkValue(m_randomLengthBox);
 }
 
 int FrmGen::euphonyValue() const

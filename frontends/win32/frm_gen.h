@@ -56,6 +56,8 @@ private:
 
     MainWindowEvents* m_events = nullptr;
     HWND m_toolTips = nullptr;
+    // Read on every tick; under Wine each GetDlgItem is a request to the wineserver.
+    mutable HWND m_randomLengthBox = nullptr;
     HFONT m_passwordFont = nullptr;
     bool m_lengthInputVisible = true;
     bool m_ticking = false;

@@ -5,22 +5,39 @@
 #include "texts.h"
 #include "window.h"
 
-#include <winspool.h>
-
 #include <string>
 
 namespace tamberly {
 
 namespace {
 
+using GetDefaultPrinterFunction = BOOL(WINAPI*)(LPWSTR, LPDWORD);
+
+// The spooler's library is loaded when the user first prints, not at start: under Wine it brings
+// CUPS and its TLS, Kerberos and D-Bus libraries along, which a program that never prints should
+// not carry.
+GetDefaultPrinterFunction defaultPrinterQuery()
+{
+    // From the system folder only, so no file of that name beside the exe is loaded instead.
+    static const HMODULE spooler = LoadLibraryExW(L"winspool.drv", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!spooler)
+        throw RuntimeError(texts::PrinterUnavailable);
+    const auto query = reinterpret_cast<GetDefaultPrinterFunction>(
+        reinterpret_cast<void*>(GetProcAddress(spooler, "GetDefaultPrinterW")));
+    if (!query)
+        throw RuntimeError(texts::PrinterUnavailable);
+    return query;
+}
+
 std::wstring defaultPrinter()
 {
+    const GetDefaultPrinterFunction getDefaultPrinter = defaultPrinterQuery();
     DWORD size = 0;
-    GetDefaultPrinterW(nullptr, &size);
+    getDefaultPrinter(nullptr, &size);
     if (size == 0)
         throw RuntimeError(texts::PrinterMissing);
     std::wstring name(size, L'\0');
-    if (!GetDefaultPrinterW(name.data(), &size))
+    if (!getDefaultPrinter(name.data(), &size))
         throw RuntimeError(texts::PrinterMissing);
     name.resize(name.find(L'\0'));
     return name;

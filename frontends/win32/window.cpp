@@ -1,5 +1,6 @@
 #include "window.h"
 
+#include "controls.h"
 #include "runtime_error.h"
 #include "texts.h"
 #include "utf.h"
@@ -335,6 +336,12 @@ LRESULT Window::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkColor(dc, Teal);
         return reinterpret_cast<LRESULT>(tealBrush());
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->code == NM_CUSTOMDRAW && drawsOwnCaption(header->hwndFrom))
+            return drawOwnCaption(*reinterpret_cast<const NMCUSTOMDRAW*>(lParam));
+        break;
     }
     case WM_DPICHANGED: {
         makeFont();

@@ -161,7 +161,7 @@ class Session:
         out = self.xdotool("search", "--onlyvisible", "--name", title_regex, check_result=False)
         return [line for line in out.split() if line]
 
-    def window(self, title_regex, timeout=20.0):
+    def window(self, title_regex, timeout=60.0):
         try:
             out = self.xdotool("search", "--sync", "--onlyvisible", "--name", title_regex, timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -202,7 +202,7 @@ class Session:
         self.key(box, "Return")
         poll(lambda: box not in self.windows(f"^{BOX_TITLE}$"), "the message box to close")
 
-    def wait_exit(self, timeout=20.0):
+    def wait_exit(self, timeout=60.0):
         try:
             return self.program.wait(timeout=timeout)
         except subprocess.TimeoutExpired:

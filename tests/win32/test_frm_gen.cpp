@@ -1,11 +1,16 @@
 #include "frm_gen.h"
+#include "length_rules.h"
 #include "password_generator.h"
+#include "texts.h"
 #include "view_helpers.h"
 
 #include <doctest/doctest.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -372,6 +377,189 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the password box shows every 254-character
         INFO(readable(password));
         CHECK(SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= wholeLines);
     }
+}
+
+namespace {
+
+// A button's frame takes up to three pixels at each edge; inside it only the caption and the focus
+// rectangle are dark.
+constexpr int ButtonFrame = 3;
+
+bool dark(COLORREF colour)
+{
+    return GetRValue(colour) < 0x60 && GetGValue(colour) < 0x60 && GetBValue(colour) < 0x60;
+}
+
+// Where the dark pixels of one line of a caption lie, in the button's client area.
+struct InkLine
+{
+    int top;
+    int bottom;
+    int left;
+    int right;
+};
+
+// The lines of a button's caption as it paints them: runs of rows with dark pixels inside its frame.
+std::vector<InkLine> captionLines(const Picture& picture)
+{
+    std::vector<InkLine> lines;
+    bool inLine = false;
+    for (int y = ButtonFrame; y < picture.height() - ButtonFrame; ++y) {
+        int left = -1;
+        int right = -1;
+        for (int x = ButtonFrame; x < picture.width() - ButtonFrame; ++x) {
+            if (dark(picture.at(x, y))) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+        if (left < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lines.push_back({y, y, left, right});
+        InkLine& line = lines.back();
+        line.bottom = y;
+        line.left = std::min(line.left, left);
+        line.right = std::max(line.right, right);
+        inLine = true;
+    }
+    return lines;
+}
+
+std::string describe(const std::vector<InkLine>& lines)
+{
+    std::string text;
+    for (const InkLine& line : lines)
+        text += "[rows " + std::to_string(line.top) + "-" + std::to_string(line.bottom) + ", columns " +
+                std::to_string(line.left) + "-" + std::to_string(line.right) + "] ";
+    return text;
+}
+
+// How wide the text is in the control's font.
+int textWidth(HWND control, std::u16string_view text)
+{
+    const HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    const std::wstring shown = wide(text);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(MainWindowFixture, "Save shows its caption as Generate does: a word a line, centred, whole")
+{
+    const HWND save = control(FrmGenControl::CmdSave);
+    // Both buttons are as high, and on each line of either caption "р" reaches down: the lines stand at
+    // the same heights when both captions are centred and whole.
+    const std::vector<InkLine> reference = captionLines(Picture(control(FrmGenControl::CmdGen)));
+    INFO("Generate: " << describe(reference));
+    REQUIRE(reference.size() == 2);
+    const Picture picture(save);
+    const std::vector<InkLine> lines = captionLines(picture);
+    INFO("Save: " << describe(lines));
+    REQUIRE(lines.size() == 2);
+    const std::u16string_view words[] = {u"Сохранить", u"пароль"};
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        CAPTURE(i);
+        CHECK(lines[i].top == reference[i].top);
+        CHECK(lines[i].bottom == reference[i].bottom);
+        // A word's ink is as wide as the word less the blank columns at its sides.
+        const int ink = lines[i].right - lines[i].left + 1;
+        CHECK(ink <= textWidth(save, words[i]));
+        CHECK(ink >= textWidth(save, words[i]) - 3);
+        // As much room to the left as to the right, give or take the odd pixel.
+        CHECK(std::abs(lines[i].left - (picture.width() - 1 - lines[i].right)) <= 1);
+    }
+    CHECK(readable(windowText(save)) == readable(texts::SaveCaption));
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "Save draws the focus rectangle round its caption when it has the focus")
+{
+    const HWND save = control(FrmGenControl::CmdSave);
+    window.show();
+    SetFocus(control(FrmGenControl::CmdGen));
+    pumpPending();
+    const std::vector<InkLine> lines = captionLines(Picture(save));
+    REQUIRE(lines.size() == 2);
+    const int captionLeft = std::min(lines[0].left, lines[1].left);
+    const int captionRight = std::max(lines[0].right, lines[1].right);
+
+    SetFocus(save);
+    pumpPending();
+    REQUIRE(GetFocus() == save);
+    // The dotted rectangle adds a line of dark pixels above the caption and one below it, each wider
+    // than the caption.
+    const std::vector<InkLine> focused = captionLines(Picture(save));
+    INFO("unfocused: " << describe(lines) << "focused: " << describe(focused));
+    REQUIRE(focused.size() >= 2);
+    CHECK(focused.front().top < lines.front().top);
+    CHECK(focused.back().bottom > lines.back().bottom);
+    for (const InkLine* edge : {&focused.front(), &focused.back()}) {
+        CHECK(edge->left < captionLeft);
+        CHECK(edge->right > captionRight);
+    }
+}
+
+namespace {
+
+std::set<COLORREF> coloursOf(const Picture& picture)
+{
+    std::set<COLORREF> colours;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            colours.insert(picture.at(x, y));
+    return colours;
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(MainWindowFixture, "a pressed Save shows its caption in the colours of a pressed Generate")
+{
+    const HWND save = control(FrmGenControl::CmdSave);
+    const HWND generate = control(FrmGenControl::CmdGen);
+    const std::set<COLORREF> released = coloursOf(Picture(save));
+    SendMessageW(save, BM_SETSTATE, TRUE, 0);
+    SendMessageW(generate, BM_SETSTATE, TRUE, 0);
+    const std::set<COLORREF> pressed = coloursOf(Picture(save));
+    const std::set<COLORREF> reference = coloursOf(Picture(generate));
+    SendMessageW(save, BM_SETSTATE, FALSE, 0);
+    SendMessageW(generate, BM_SETSTATE, FALSE, 0);
+    CHECK(pressed != released);
+    CHECK(pressed == reference);
+}
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the password box draws its text crisp in the window text colour")
+{
+    // Every character of the mixed alphabet, over and over to the longest length.
+    std::u16string password;
+    while (password.size() < static_cast<std::size_t>(MaxPasswordLength))
+        password += MixedAlphabet[password.size() % MixedAlphabet.size()];
+    window.setPasswordText(password);
+    const HWND box = control(FrmGenControl::TxtPass);
+    RECT text{};
+    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+    const Picture picture(box);
+    // Without smoothing each pixel is the text's colour or the box's: no paler shades in between.
+    int textPixels = 0;
+    int otherPixels = 0;
+    for (int y = std::max(0L, text.top); y < std::min<LONG>(picture.height(), text.bottom); ++y) {
+        for (int x = std::max(0L, text.left); x < std::min<LONG>(picture.width(), text.right); ++x) {
+            const COLORREF colour = picture.at(x, y);
+            if (colour == GetSysColor(COLOR_WINDOWTEXT))
+                ++textPixels;
+            else if (colour != GetSysColor(COLOR_WINDOW))
+                ++otherPixels;
+        }
+    }
+    CHECK(textPixels > 0);
+    CHECK(otherPixels == 0);
 }
 
 } // namespace tamberly::testing

@@ -144,6 +144,55 @@ inline StaticColours staticColours(HWND window, HWND control)
     return {logBrush.lbColor, background};
 }
 
+// What a control paints in its client area, read back pixel by pixel; the control need not be on the
+// screen.
+class Picture
+{
+public:
+    explicit Picture(HWND control)
+    {
+        RECT client{};
+        GetClientRect(control, &client);
+        m_width = client.right;
+        m_height = client.bottom;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = m_width;
+        info.bmiHeader.biHeight = -m_height; // top row first
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        const HDC screen = GetDC(nullptr);
+        const HDC dc = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        void* bits = nullptr;
+        const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        REQUIRE(bitmap);
+        const HGDIOBJ old = SelectObject(dc, bitmap);
+        SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+        GdiFlush();
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        m_pixels.assign(pixels, pixels + static_cast<std::size_t>(m_width) * m_height);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    COLORREF at(int x, int y) const
+    {
+        const DWORD pixel = m_pixels[static_cast<std::size_t>(y) * m_width + x];
+        // A DIB pixel holds red in its third byte, a COLORREF in its first.
+        return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<DWORD> m_pixels;
+};
+
 // The controls Tab visits from the first one until it comes back to it, by their ids.
 inline std::vector<int> tabRound(HWND window, HWND first)
 {

@@ -72,6 +72,23 @@ class WineSession(e2e.Session):
             check(self.running(), f"the program ended at start with exit code {self.program.returncode}")
             return self.windows(title)
         self.main = poll(main_window, "the main window", timeout=MAIN_WINDOW_TIMEOUT)[0]
+        self._wait_until_drawn()
+
+    def _wait_until_drawn(self):
+        """Waits until the program has painted its Generate button: its message loop runs, so a key sent
+        now reaches it. Under a loaded machine Wine maps the window well before that, and a key sent
+        in between is lost."""
+        shot = os.path.join(self.root, "ready.png")
+        left, top, width, height = (value // e2e.TWIPS_PER_PIXEL for value in e2e.MAIN["cmdGen"])
+
+        background = (4800 // e2e.TWIPS_PER_PIXEL, 2700 // e2e.TWIPS_PER_PIXEL)
+
+        def drawn():
+            _, _, pixel = e2e.grab(self, self.main, shot)
+            # The teal background painted, and the button face over it.
+            return pixel(*background) == e2e.TEAL and any(
+                pixel(left + dx, top + height // 2) != e2e.TEAL for dx in range(2, width - 2, 4))
+        poll(drawn, "the main window's first paint", timeout=MAIN_WINDOW_TIMEOUT)
 
     def _start_window_manager(self):
         self.window_manager = subprocess.Popen(["openbox"], env=self.env, stdin=subprocess.DEVNULL,

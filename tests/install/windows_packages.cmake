@@ -19,5 +19,6 @@ foreach(scenario IN ITEMS installer zip)
            COMMAND ${TAMBERLY_HOST_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/windows_packages.py ${scenario} ${package}
                    ${wine_e2e_dir})
   set_tests_properties(windows_package_${scenario} PROPERTIES
-                       FIXTURES_REQUIRED "windows_packages;wine_prefix" TIMEOUT 300 LABELS e2e_wine)
+                       FIXTURES_REQUIRED "windows_packages;wine_prefix" TIMEOUT 300 LABELS e2e_wine
+                       RESOURCE_LOCK wine_desktop)
 endforeach()

@@ -29,7 +29,10 @@ foreach(scenario IN LISTS wine_e2e_scenarios)
   add_test(NAME wine_e2e_${scenario}
            COMMAND ${TAMBERLY_HOST_PYTHON3} ${wine_e2e_script} ${scenario} ${TAMBERLY_WINE_EXE}
                    ${wine_e2e_dir} ${wine_e2e_cups})
+  # One Wine program at a time: on a loaded two-core machine Wine loses keys and is slow to map
+  # windows, and a scenario must not fail for another's load.
   set_tests_properties(wine_e2e_${scenario} PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 300
-                                                       SKIP_RETURN_CODE 77 LABELS e2e_wine)
+                                                       SKIP_RETURN_CODE 77 LABELS e2e_wine
+                                                       RESOURCE_LOCK wine_desktop)
 endforeach()
 set_tests_properties(wine_e2e_print PROPERTIES FIXTURES_REQUIRED "wine_prefix;wine_cups")

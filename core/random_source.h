@@ -1,8 +1,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace tamberly {
+
+// Bytes a draw takes from a random byte stream.
+inline constexpr std::size_t BytesPerDraw = 3;
+
+// 24 random bits as a draw in [0, 1): exact, since a float holds 24 significant bits.
+inline float drawFromBytes(const unsigned char* bytes)
+{
+    const std::uint32_t bits =
+        std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
+    return static_cast<float>(bits) * 0x1p-24f;
+}
 
 // The program's one random source: reseeded by every timer tick, drawn from by the generators.
 class RandomSource

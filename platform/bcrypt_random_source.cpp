@@ -15,13 +15,6 @@ namespace tamberly {
 
 namespace {
 
-// 24 random bits as a float in [0, 1): exact, since a float holds 24 significant bits.
-inline float toDraw(const unsigned char* bytes)
-{
-    const std::uint32_t bits =
-        std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
-    return static_cast<float>(bits) * 0x1p-24f;
-}
 
 } // namespace
 
@@ -73,7 +66,7 @@ void BcryptRandomSource::drawMany(float* out, std::size_t count)
         const std::size_t n = std::min(count, (m_end - m_used) / BytesPerDraw);
         const unsigned char* bytes = m_buffer.data() + m_used;
         for (std::size_t i = 0; i < n; ++i)
-            out[i] = toDraw(bytes + BytesPerDraw * i);
+            out[i] = drawFromBytes(bytes + BytesPerDraw * i);
         // Bytes once drawn are not kept.
         wipeMemory(m_buffer.data() + m_used, BytesPerDraw * n);
         m_used += BytesPerDraw * n;

@@ -26,7 +26,6 @@ public:
 private:
     void refill();
 
-    static constexpr std::size_t BytesPerDraw = 3;
     static constexpr std::size_t FreshSize = 16 * BytesPerDraw;
     static constexpr std::size_t BufferSize = 256 * BytesPerDraw;
 

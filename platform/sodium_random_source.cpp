@@ -21,13 +21,6 @@ std::uint64_t steadyNanoseconds()
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// 24 keystream bits as a float in [0, 1): exact, since a float holds 24 significant bits.
-inline float toDraw(const unsigned char* bytes)
-{
-    const std::uint32_t bits =
-        std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16;
-    return static_cast<float>(bits) * 0x1p-24f;
-}
 
 } // namespace
 
@@ -105,13 +98,13 @@ void SodiumRandomSource::drawMany(float* out, std::size_t count)
 {
     while (count > 0) {
         // Whole draws only: the bytes left over at the end of a refill are dropped.
-        if (m_keystreamUsed + 3 > m_keystreamEnd)
+        if (m_keystreamUsed + BytesPerDraw > m_keystreamEnd)
             refillKeystream();
-        const std::size_t n = std::min(count, (m_keystreamEnd - m_keystreamUsed) / 3);
+        const std::size_t n = std::min(count, (m_keystreamEnd - m_keystreamUsed) / BytesPerDraw);
         const unsigned char* bytes = m_keystream.data() + m_keystreamUsed;
         for (std::size_t i = 0; i < n; ++i)
-            out[i] = toDraw(bytes + 3 * i);
-        m_keystreamUsed += 3 * n;
+            out[i] = drawFromBytes(bytes + BytesPerDraw * i);
+        m_keystreamUsed += BytesPerDraw * n;
         out += n;
         count -= n;
     }

@@ -1,8 +1,20 @@
-"""Starts an Xvfb of its own for the end-to-end tests and the benchmarks."""
+"""Starts an Xvfb of its own for the end-to-end tests and the benchmarks, and ends what they start."""
 
 import os
 import subprocess
 import time
+
+
+def end_process(process, timeout=10.0):
+    """Ends a started process by its id: asked first, killed when it does not go in time."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
 
 
 class Xvfb:
@@ -32,10 +44,4 @@ class Xvfb:
         self.display = ":" + number.decode().strip()
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        end_process(self.process)

@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from xvfb import Xvfb  # noqa: E402
+from xvfb import Xvfb, end_process  # noqa: E402
 
 SKIPPED = 77
 TWIPS_PER_PIXEL = 15
@@ -136,13 +136,8 @@ class Session:
         self.main = self.window("^" + re.escape(MAIN_TITLE))
 
     def close(self):
-        if self.program and self.program.poll() is None:
-            self.program.terminate()
-            try:
-                self.program.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.program.kill()
-                self.program.wait()
+        if self.program:
+            end_process(self.program)
         if self.xvfb:
             self.xvfb.close()
         if self.log:

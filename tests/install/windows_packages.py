@@ -25,6 +25,7 @@ import e2e  # noqa: E402
 import wine_prefix  # noqa: E402
 from e2e import check, poll  # noqa: E402
 from wine_session import WineSession  # noqa: E402
+from xvfb import end_process  # noqa: E402
 
 INSTALL_DIR = r"C:\Program Files\Tamberly"
 INSTALLED_EXE = INSTALL_DIR + r"\tamberly.exe"
@@ -83,8 +84,7 @@ def check_main_window_and_end(s):
     waits on a key reaching it (what its keys do, the end-to-end scenarios test)."""
     title = s.title(s.main)
     check(title == e2e.MAIN_TITLE + wine_prefix.USER_NAME, f"caption is {title!r}")
-    s.program.terminate()
-    s.program.wait(timeout=20)
+    end_process(s.program, timeout=20)
 
 
 def check_wizard_speaks_russian(s, package):
@@ -100,8 +100,7 @@ def check_wizard_speaks_russian(s, package):
     try:
         poll(lambda: WIZARD_TITLE in titles(), f"the installer's window {WIZARD_TITLE!r}", timeout=60)
     finally:
-        wizard.terminate()
-        wizard.wait(timeout=20)
+        end_process(wizard, timeout=20)
 
 
 def check_installed(s):

@@ -12,6 +12,7 @@ import shutil
 import subprocess
 
 import e2e
+from xvfb import end_process
 import wine_prefix
 from e2e import check, poll
 
@@ -103,13 +104,8 @@ class WineSession(e2e.Session):
 
     def close(self):
         try:
-            if self.program and self.program.poll() is None:
-                self.program.terminate()
-                try:
-                    self.program.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    self.program.kill()
-                    self.program.wait()
+            if self.program:
+                end_process(self.program)
         finally:
             try:
                 if self.wine_env:
@@ -121,9 +117,8 @@ class WineSession(e2e.Session):
                 # The copy is most of a run's disk use, and a failure is told by the log, not by it.
                 if self.prefix:
                     shutil.rmtree(self.prefix, ignore_errors=True)
-                if self.window_manager and self.window_manager.poll() is None:
-                    self.window_manager.terminate()
-                    self.window_manager.wait(timeout=10)
+                if self.window_manager:
+                    end_process(self.window_manager)
                 super().close()
 
     def key(self, window, *keys):

@@ -1,5 +1,7 @@
 #include "folder_listing.h"
 
+#include <algorithm>
+
 namespace tamberly {
 
 std::u16string folderSortKey(std::u16string_view name)
@@ -12,6 +14,15 @@ std::u16string folderSortKey(std::u16string_view name)
             c = u'ё';
     }
     return key;
+}
+
+void sortFolders(std::vector<FolderEntry>& folders)
+{
+    std::sort(folders.begin(), folders.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        const std::u16string ka = folderSortKey(a.name);
+        const std::u16string kb = folderSortKey(b.name);
+        return ka != kb ? ka < kb : a.name < b.name;
+    });
 }
 
 } // namespace tamberly

@@ -24,6 +24,9 @@ struct FolderListing
 // Folder names sort as people read them: Latin and Cyrillic letters of either case together.
 std::u16string folderSortKey(std::u16string_view name);
 
+// Puts subfolders in the order the folder list shows them; names equal but for case keep one order.
+void sortFolders(std::vector<FolderEntry>& folders);
+
 class FolderLister
 {
 public:

@@ -6,7 +6,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 
 namespace tamberly {
@@ -56,12 +55,7 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
             continue;
         listing.children.push_back(entryFor(it->path()));
     }
-    std::sort(listing.children.begin(), listing.children.end(),
-              [](const FolderEntry& a, const FolderEntry& b) {
-                  const std::u16string ka = folderSortKey(a.name);
-                  const std::u16string kb = folderSortKey(b.name);
-                  return ka != kb ? ka < kb : a.name < b.name;
-              });
+    sortFolders(listing.children);
     return listing;
 }
 

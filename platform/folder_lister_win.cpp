@@ -3,7 +3,6 @@
 #include "runtime_error.h"
 #include "texts.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace tamberly {
@@ -71,10 +70,7 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
         if (it->is_directory(typeError))
             listing.children.push_back(entryFor(it->path()));
     }
-    std::sort(listing.children.begin(), listing.children.end(),
-              [](const FolderEntry& a, const FolderEntry& b) {
-                  return folderSortKey(a.name) < folderSortKey(b.name);
-              });
+    sortFolders(listing.children);
     return listing;
 }
 

@@ -23,4 +23,13 @@ template <typename Handler> void guarded(MessageBoxes& messages, Handler&& handl
     }
 }
 
+// A whole run of the program through the same boundary: a failure before the event loop, such as a
+// random source the system refuses, is told in a critical box and the run ends with code 1.
+template <typename Run> int guardedRun(MessageBoxes& messages, Run&& run)
+{
+    int code = 1;
+    guarded(messages, [&] { code = std::forward<Run>(run)(); });
+    return code;
+}
+
 } // namespace tamberly

@@ -2,13 +2,13 @@
 #include "file_writer_posix.h"
 #include "frm_gen.h"
 #include "frm_save.h"
+#include "guarded.h"
 #include "main_window.h"
 #include "process_hardening.h"
 #include "qt_message_boxes.h"
 #include "qt_printer.h"
 #include "qt_program_end.h"
 #include "qt_text.h"
-#include "runtime_error.h"
 #include "sodium_random_source.h"
 #include "system_drives.h"
 #include "system_encoder.h"
@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tamberly/tamberly-32.png")));
 
     tamberly::QtMessageBoxes messages;
-    try {
+    return tamberly::guardedRun(messages, [&] {
         tamberly::SodiumRandomSource random;
         tamberly::QtPrinter printer;
         tamberly::SystemUserName userName;
@@ -50,8 +50,5 @@ int main(int argc, char* argv[])
         window.setEvents(presenter);
         window.show();
         return QApplication::exec();
-    } catch (const tamberly::RuntimeError& error) {
-        messages.show(error.message(), tamberly::MessageStyle::Critical);
-        return 1;
-    }
+    });
 }

@@ -2,15 +2,13 @@
 #include "file_writer_win.h"
 #include "frm_gen.h"
 #include "frm_save.h"
+#include "guarded.h"
 #include "main_window.h"
 #include "process_hardening.h"
-#include "runtime_error.h"
 #include "system_drives.h"
 #include "system_encoder.h"
 #include "system_folders.h"
 #include "system_user_name.h"
-#include "texts.h"
-#include "utf.h"
 #include "win_message_boxes.h"
 #include "win_printer.h"
 #include "win_program_end.h"
@@ -34,7 +32,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
     InitCommonControlsEx(&controls);
 
     tamberly::WinMessageBoxes messages;
-    try {
+    return tamberly::guardedRun(messages, [&] {
         tamberly::BcryptRandomSource random;
         tamberly::WinPrinter printer;
         tamberly::SystemUserName userName;
@@ -54,12 +52,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         window.setEvents(presenter);
         window.show();
         return tamberly::Window::runMessageLoop();
-    } catch (const tamberly::RuntimeError& error) {
-        messages.show(error.message(), tamberly::MessageStyle::Critical);
-        return 1;
-    } catch (const std::exception& error) {
-        messages.show(std::u16string(tamberly::texts::InternalError) + tamberly::fromUtf8(error.what()),
-                      tamberly::MessageStyle::Critical);
-        return 1;
-    }
+    });
 }

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "guarded.h"
 #include "tamberly_config.h"
 
 #include <doctest/doctest.h>
@@ -370,6 +371,36 @@ TEST_CASE("held password: its buffer holds nothing of an earlier password")
             const std::u16string_view buffer = program.state.heldPassword.buffer();
             CHECK(buffer.substr(0, row.held.size()) == row.held);
             CHECK(buffer.find_first_not_of(u'\0', row.held.size()) == std::u16string_view::npos);
+        }
+    }
+}
+
+TEST_CASE("a whole run: its exit code, or a failure at start told in a critical box and code 1")
+{
+    struct Row
+    {
+        const char* name;
+        std::function<int()> run;
+        int code;
+        std::vector<ShownMessage> shown;
+    };
+    const Row rows[] = {
+        {"ends normally", [] { return 0; }, 0, {}},
+        {"a runtime error before the event loop",
+         []() -> int { throw RuntimeError(u"Не удалось запустить генератор случайных чисел."); },
+         1,
+         {{u"Не удалось запустить генератор случайных чисел.", MessageStyle::Critical, u"Tamberly"}}},
+        {"any other failure",
+         []() -> int { throw std::runtime_error("bad_alloc"); },
+         1,
+         {{u"Внутренняя ошибка программы: bad_alloc", MessageStyle::Critical, u"Tamberly"}}},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            RecordingMessageBoxes messages;
+            CHECK(guardedRun(messages, row.run) == row.code);
+            CHECK(messages.shown == row.shown);
         }
     }
 }

@@ -194,4 +194,15 @@ LRESULT drawOwnCaption(const NMCUSTOMDRAW& draw)
     return CDRF_SKIPDEFAULT;
 }
 
+LONG lineHeight(HWND window, HFONT font)
+{
+    const HDC dc = GetDC(window);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return metrics.tmHeight;
+}
+
 } // namespace tamberly

@@ -20,6 +20,9 @@ inline constexpr DWORD TextBoxStyle = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
 // A check box's value as the rules read it: 0 unchecked, 1 checked, 2 grayed.
 int checkValue(HWND box);
 
+// The height of a line of text in the font, as the window's device draws it.
+LONG lineHeight(HWND window, HFONT font);
+
 // Shows or hides a control; the focus leaves a control that hides.
 void setVisible(HWND control, bool visible);
 

@@ -56,15 +56,10 @@ std::array<std::wstring, 2> widestPasswords(HDC dc)
 bool showsWhole(HWND box, HFONT font, const std::array<std::wstring, 2>& texts)
 {
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    const HDC dc = GetDC(box);
-    const HGDIOBJ old = SelectObject(dc, font);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(box, dc);
+    const LONG line = lineHeight(box, font);
     RECT rect{};
     SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
-    const LONG lines = metrics.tmHeight > 0 ? (rect.bottom - rect.top) / metrics.tmHeight : 0;
+    const LONG lines = line > 0 ? (rect.bottom - rect.top) / line : 0;
     const bool whole = std::all_of(texts.begin(), texts.end(), [&](const std::wstring& text) {
         SetWindowTextW(box, text.c_str());
         return SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= lines;

@@ -212,13 +212,7 @@ HWND Window::addControl(const wchar_t* className, std::u16string_view text, DWOR
 
 HWND Window::addLabel(std::u16string_view caption, int id, const TwipsRect& place)
 {
-    const HDC dc = GetDC(m_window);
-    const HGDIOBJ old = SelectObject(dc, m_font);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(m_window, dc);
-    const bool twoLines = twipsToPixels(place.height, dpi()) >= 2 * metrics.tmHeight;
+    const bool twoLines = twipsToPixels(place.height, dpi()) >= 2 * lineHeight(m_window, m_font);
     return addControl(WC_STATICW, caption, SS_NOPREFIX | (twoLines ? SS_LEFT : SS_LEFTNOWORDWRAP), id, place);
 }
 

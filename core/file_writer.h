@@ -17,6 +17,10 @@ enum class FailureKind {
     NotRegularFile,
     Quota,
     IoError,
+    FileTooLarge,  // past the file-size limit the system sets for the program
+    ForeignFile,   // another user's file, which this user may not make theirs or write into
+    ForeignLink,   // a link another user made, which is never followed
+    AccessNotKept, // the old file's access list or attributes cannot be carried over
     Other,
 };
 
@@ -46,9 +50,12 @@ class FileWriter
 public:
     virtual ~FileWriter() = default;
 
-    // Makes the file at target hold exactly these bytes. Only a regular file is replaced (a symbolic
-    // link is followed to the file it names); a replaced file keeps its mode, owner and group. On
-    // failure the old file is as it was and nothing else is left behind; throws FileWriteError.
+    // Makes the file at target hold exactly these bytes. Only a regular file is replaced; a link is
+    // followed to the file it names only when it is the user's own or the system's. A replaced file
+    // keeps its mode, owner, group and access lists, so nobody reads the new password who could not
+    // read the old one; another user's file or link is refused. A failure before the new file takes
+    // the old one's place leaves the old file as it was and nothing else behind; once it has taken
+    // it, the write counts as done. Throws FileWriteError.
     virtual void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) = 0;
 };
 

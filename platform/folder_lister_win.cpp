@@ -1,5 +1,6 @@
 #include "system_folders.h"
 
+#include "native_path.h"
 #include "runtime_error.h"
 #include "texts.h"
 
@@ -10,17 +11,6 @@ namespace tamberly {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string fromPath(const fs::path& path)
-{
-    const std::wstring wide = path.wstring();
-    return {wide.begin(), wide.end()};
-}
-
-fs::path toPath(std::u16string_view text)
-{
-    return fs::path(std::wstring(text.begin(), text.end()));
-}
 
 // Absolute and clean, without a trailing separator except at a drive's root, and with the drive
 // letter in upper case as the system lists the drives, so one folder has one spelling.
@@ -36,17 +26,19 @@ fs::path cleanPath(const fs::path& folder)
     return fs::path(text);
 }
 
+// The entry keeps the name as the system spells it, a lone surrogate included; only the shown name
+// marks it.
 FolderEntry entryFor(const fs::path& path)
 {
     const bool root = !path.has_relative_path();
-    return {fromPath(root ? path : path.filename()), fromPath(path)};
+    return {shownPath(root ? path : path.filename()), path};
 }
 
 } // namespace
 
-FolderListing SystemFolderLister::list(std::u16string_view folder)
+FolderListing SystemFolderLister::list(const fs::path& folder)
 {
-    const fs::path path = cleanPath(toPath(folder));
+    const fs::path path = cleanPath(folder);
     std::error_code error;
     fs::directory_iterator it(path, error);
     // A drive's root has no "." or ".." entries, so an empty one (a fresh medium) has no entries
@@ -56,10 +48,10 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
         fs::is_directory(path, rootError))
         error.clear();
     if (error || !fs::is_directory(path, error))
-        throw RuntimeError(std::u16string(texts::FolderUnavailable) + fromPath(path));
+        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(path));
 
     FolderListing listing;
-    listing.path = fromPath(path);
+    listing.path = path;
     for (fs::path step = path;; step = step.parent_path()) {
         listing.chain.insert(listing.chain.begin(), entryFor(step));
         if (!step.has_relative_path())
@@ -74,11 +66,11 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
     return listing;
 }
 
-std::u16string SystemFolderLister::workingFolder()
+fs::path SystemFolderLister::workingFolder()
 {
     std::error_code error;
     const fs::path current = fs::current_path(error);
-    return error ? std::u16string(u"c:\\") : fromPath(cleanPath(current));
+    return error ? fs::path(L"c:\\") : cleanPath(current);
 }
 
 } // namespace tamberly

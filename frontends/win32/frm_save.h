@@ -3,6 +3,7 @@
 #include "save_dialog.h"
 #include "window.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,9 @@ private:
     void widenDriveList();
 
     SaveDialogEvents& m_events;
-    std::u16string m_folder;
-    // The full path of each entry of the folder list, in its order.
-    std::vector<std::u16string> m_folderPaths;
+    std::filesystem::path m_folder;
+    // The full path of each entry of the folder list, in its order, as the system spells it.
+    std::vector<std::filesystem::path> m_folderPaths;
 };
 
 // Makes each new save dialog as a window of its own.

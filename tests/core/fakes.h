@@ -6,6 +6,7 @@
 #include "folder_listing.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "native_path.h"
 #include "printer.h"
 #include "program_end.h"
 #include "program_state.h"
@@ -28,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -138,18 +140,38 @@ public:
     int typeQueries = 0;
 };
 
-// Folders in memory, written with "/"; a root ends in "/" ("D:/"). A folder that is not in the set, or
-// is marked unreadable, cannot be listed, like a drive without a medium.
+// A path as the system spells it, one UTF-16 unit for each unit of the native form (a byte on Linux),
+// so the tables can write names that are not valid text; and back.
+inline std::u16string spelt(const std::filesystem::path& path)
+{
+    const auto& native = path.native();
+    std::u16string text;
+    for (const auto c : native)
+        text += static_cast<char16_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
+    return text;
+}
+
+inline std::filesystem::path native(std::u16string_view spelling)
+{
+    std::filesystem::path::string_type text;
+    for (const char16_t c : spelling)
+        text += static_cast<std::filesystem::path::value_type>(c);
+    return std::filesystem::path(std::move(text));
+}
+
+// Folders in memory, spelt as the system spells them and written with "/"; a root ends in "/"
+// ("D:/"). A folder that is not in the set, or is marked unreadable, cannot be listed, like a drive
+// without a medium.
 class FakeFolderLister final : public FolderLister
 {
 public:
-    FolderListing list(std::u16string_view folder) override
+    FolderListing list(const std::filesystem::path& folder) override
     {
-        const std::u16string path(folder);
+        const std::u16string path = spelt(folder);
         asked.push_back(path);
         if (!folders.contains(path) || unreadable.contains(path))
-            throw RuntimeError(u"Папка недоступна: " + path);
-        FolderListing listing{path, {}, {}};
+            throw RuntimeError(u"Папка недоступна: " + shownPath(folder));
+        FolderListing listing{folder, {}, {}};
         for (std::optional<std::u16string> step = path; step; step = parentOf(*step))
             listing.chain.insert(listing.chain.begin(), entryFor(*step));
         for (const std::u16string& other : folders) {
@@ -158,7 +180,7 @@ public:
         }
         return listing;
     }
-    std::u16string workingFolder() override { return working; }
+    std::filesystem::path workingFolder() override { return native(working); }
 
     std::set<std::u16string> folders;
     std::set<std::u16string> unreadable;
@@ -178,7 +200,7 @@ private:
     static FolderEntry entryFor(const std::u16string& path)
     {
         const bool root = path.back() == u'/';
-        return {root ? path : path.substr(path.rfind(u'/') + 1), path};
+        return {shownPath(native(root ? path : path.substr(path.rfind(u'/') + 1))), native(path)};
     }
 };
 
@@ -195,7 +217,7 @@ public:
     {
         if (failure)
             throw FileWriteError(*failure, failureCode);
-        written.push_back({target.u16string(), std::string(bytes.begin(), bytes.end())});
+        written.push_back({spelt(target), std::string(bytes.begin(), bytes.end())});
     }
 
     std::vector<WrittenFile> written;
@@ -301,7 +323,7 @@ public:
     void showFolder(const FolderListing& shown) override
     {
         listing = shown;
-        shownFolders.push_back(shown.path);
+        shownFolders.push_back(spelt(shown.path));
     }
     std::u16string nameText() const override { return name; }
     std::u16string purposeText() const override { return purpose; }
@@ -331,6 +353,12 @@ public:
             }
         }
         FAIL("the folder list shows no " << toUtf8(entryName));
+    }
+    // The user opens the subfolder in this place of the list, whatever its name.
+    void openSubfolder(std::size_t index)
+    {
+        REQUIRE(index < listing.children.size());
+        m_events.folderOpened(listing.children[index].path);
     }
     void pressOk() { m_events.ok(); }
     void pressCancel() { m_events.cancel(); }

@@ -147,7 +147,8 @@ inline std::u16string spelt(const std::filesystem::path& path)
     const auto& native = path.native();
     std::u16string text;
     for (const auto c : native)
-        text += static_cast<char16_t>(static_cast<std::make_unsigned_t<decltype(c)>>(c));
+        text +=
+            static_cast<char16_t>(static_cast<std::make_unsigned_t<std::filesystem::path::value_type>>(c));
     return text;
 }
 

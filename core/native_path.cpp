@@ -9,15 +9,17 @@ namespace tamberly {
 namespace {
 
 using NativeChar = std::filesystem::path::value_type;
-constexpr bool NativeIsUtf8 = std::is_same_v<NativeChar, char>;
-static_assert(NativeIsUtf8 || sizeof(NativeChar) == sizeof(char16_t), "paths are UTF-8 or UTF-16");
+static_assert(std::is_same_v<NativeChar, char> || sizeof(NativeChar) == sizeof(char16_t),
+              "paths are UTF-8 or UTF-16");
 
 } // namespace
 
-std::u16string shownPath(const std::filesystem::path& path)
+namespace {
+
+// Templates, so that only the branch for this system's paths is compiled.
+template <typename Char> std::u16string shownNative(const std::basic_string<Char>& native)
 {
-    const auto& native = path.native();
-    if constexpr (NativeIsUtf8) {
+    if constexpr (std::is_same_v<Char, char>) {
         return fromUtf8(native);
     } else {
         const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
@@ -33,12 +35,24 @@ std::u16string shownPath(const std::filesystem::path& path)
     }
 }
 
+template <typename Char> std::basic_string<Char> nativeOfText(std::u16string_view text)
+{
+    if constexpr (std::is_same_v<Char, char>)
+        return toUtf8(text);
+    else
+        return std::basic_string<Char>(text.begin(), text.end());
+}
+
+} // namespace
+
+std::u16string shownPath(const std::filesystem::path& path)
+{
+    return shownNative(path.native());
+}
+
 std::filesystem::path pathOfText(std::u16string_view text)
 {
-    if constexpr (NativeIsUtf8)
-        return std::filesystem::path(toUtf8(text));
-    else
-        return std::filesystem::path(std::basic_string<NativeChar>(text.begin(), text.end()));
+    return std::filesystem::path(nativeOfText<NativeChar>(text));
 }
 
 } // namespace tamberly

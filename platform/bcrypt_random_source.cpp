@@ -15,7 +15,6 @@ namespace tamberly {
 
 namespace {
 
-
 } // namespace
 
 BcryptRandomSource::BcryptRandomSource()

@@ -142,7 +142,8 @@ TEST_CASE("the target joins folder and file name with the system's own separator
             CHECK(utf8(spelt(targetPath(native(row.folder), row.fileName))) == utf8(row.expected));
         }
     }
-    if constexpr (!windows) {
+#ifndef _WIN32
+    {
         SUBCASE("a folder name that is not UTF-8 stays as the system spells it")
         {
             const std::filesystem::path target =
@@ -151,6 +152,7 @@ TEST_CASE("the target joins folder and file name with the system's own separator
             CHECK(utf8(savedMessage(target)) == utf8(SavedText) + "/tmp/chosen\xEF\xBF\xBD/x.txt");
         }
     }
+#endif
 }
 
 TEST_CASE("every failure kind has a reason of its own, and the general one names the system's code")

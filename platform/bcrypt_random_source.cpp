@@ -15,6 +15,7 @@ namespace tamberly {
 
 namespace {
 
+
 } // namespace
 
 BcryptRandomSource::BcryptRandomSource()

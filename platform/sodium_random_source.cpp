@@ -21,6 +21,7 @@ std::uint64_t steadyNanoseconds()
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+
 } // namespace
 
 SodiumRandomSource::SodiumRandomSource()

@@ -26,6 +26,10 @@ LONG lineHeight(HWND window, HFONT font);
 // Shows or hides a control; the focus leaves a control that hides.
 void setVisible(HWND control, bool visible);
 
+// Names a control for assistive technology the way the system reads it: an invisible label just
+// before the control, whose text a screen reader announces for a text box or a list.
+void nameForAssistiveTechnology(HWND control, std::u16string_view name);
+
 // Tool tips for the controls of one window.
 HWND makeToolTips(HWND window);
 void addToolTip(HWND toolTips, HWND control, std::u16string_view text);

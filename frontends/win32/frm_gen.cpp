@@ -85,6 +85,8 @@ void FrmGen::buildControls()
     m_toolTips = makeToolTips(handle());
     addToolTip(m_toolTips, length, texts::LengthToolTip);
     addToolTip(m_toolTips, password, texts::PasswordToolTip);
+    nameForAssistiveTechnology(length, texts::LengthToolTip);
+    nameForAssistiveTechnology(password, texts::PasswordToolTip);
 }
 
 HFONT FrmGen::passwordFont(int size)

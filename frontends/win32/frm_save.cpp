@@ -53,7 +53,11 @@ void FrmSave::buildControls()
     const HWND purpose = addControl(WC_EDITW, texts::InitialPurpose, TextBoxStyle,
                                     id(FrmSaveControl::TxtHave), {1080, 3000, 1815, 375}, WS_EX_CLIENTEDGE);
     addLabel(texts::PurposeLabel, id(FrmSaveControl::LblHave), {120, 3000, 855, 495});
-    addDropDownList(id(FrmSaveControl::DskEd), {2640, 120, 2175, 315}, DriveListHeight);
+    const HWND drives = addDropDownList(id(FrmSaveControl::DskEd), {2640, 120, 2175, 315}, DriveListHeight);
+    nameForAssistiveTechnology(control(FrmSaveControl::DirEd), texts::FolderListName);
+    nameForAssistiveTechnology(name, texts::NameLabel);
+    nameForAssistiveTechnology(purpose, texts::PurposeLabel);
+    nameForAssistiveTechnology(drives, texts::DriveListName);
 
     // No length limit: an edit takes 32767 characters unless told otherwise.
     SendMessageW(name, EM_SETLIMITTEXT, 0, 0);

@@ -98,18 +98,32 @@ HWND makeToolTips(HWND window)
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-void addToolTip(HWND toolTips, HWND control, std::u16string_view text)
+namespace {
+
+void addTool(HWND toolTips, HWND control, wchar_t* text)
 {
     if (!toolTips)
         return;
-    std::wstring shown = wide(text);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = GetParent(control);
     tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = shown.data();
+    tool.lpszText = text;
     SendMessageW(toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+} // namespace
+
+void addToolTip(HWND toolTips, HWND control, std::u16string_view text)
+{
+    std::wstring shown = wide(text);
+    addTool(toolTips, control, shown.data());
+}
+
+void addToolTipAskingText(HWND toolTips, HWND control)
+{
+    addTool(toolTips, control, LPSTR_TEXTCALLBACKW);
 }
 
 void leaveDialogKeys(HWND edit)

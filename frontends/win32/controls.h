@@ -33,6 +33,9 @@ void nameForAssistiveTechnology(HWND control, std::u16string_view name);
 // Tool tips for the controls of one window.
 HWND makeToolTips(HWND window);
 void addToolTip(HWND toolTips, HWND control, std::u16string_view text);
+// A tool tip whose text the control's window gives each time it shows (TTN_GETDISPINFOW); an empty
+// text shows none.
+void addToolTipAskingText(HWND toolTips, HWND control);
 
 // A multi-line edit asks for every key, so in a window Tab, Enter and Esc would stop in it; this one
 // leaves them to the dialog manager like a one-line edit does.

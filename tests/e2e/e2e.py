@@ -520,6 +520,23 @@ def text_rows(pixel, twips):
     return (rows[0], rows[-1]) if rows else None
 
 
+def show_longest_password(s, png):
+    """The longest password in the wider style, grabbed into PNG: its last line stands clear of the
+    box's bottom edge, so nothing is cut."""
+    s.click(s.main, MAIN["chkBlag"])
+    type_length(s, 254)
+    s.key(s.main, "Return")
+
+    def long_password_shown():
+        _, _, pixel = grab(s, s.main, png)
+        rows = text_rows(pixel, MAIN["txtPass"])
+        # The 8-character password takes one line; the long one takes several.
+        return rows if rows and rows[1] - rows[0] > 30 else None
+    _, last = poll(long_password_shown, "the 254-character password in the password box")
+    box_bottom = (MAIN["txtPass"][1] + MAIN["txtPass"][3]) // TWIPS_PER_PIXEL - 1
+    check(last < box_bottom - 2, f"the password's text reaches row {last}; the box ends at row {box_bottom}")
+
+
 def scenario_screenshots(s, context):
     out = os.path.join(context["workdir"], "screenshots")
     os.makedirs(out, exist_ok=True)
@@ -529,21 +546,8 @@ def scenario_screenshots(s, context):
     check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
     check_layout("main window", (width, height), pixel, MAIN, MAIN_BACKGROUND)
 
-    # The longest password in the wider style: its last line stands clear of the box's bottom edge, so
-    # nothing is cut.
-    s.click(s.main, MAIN["chkBlag"])
-    type_length(s, 254)
-    s.key(s.main, "Return")
     long_png = os.path.join(out, "main-window-254.png")
-
-    def long_password_shown():
-        _, _, pixel = grab(s, s.main, long_png)
-        rows = text_rows(pixel, MAIN["txtPass"])
-        # The 8-character password takes one line; the long one takes several.
-        return rows if rows and rows[1] - rows[0] > 30 else None
-    _, last = poll(long_password_shown, "the 254-character password in the password box")
-    box_bottom = (MAIN["txtPass"][1] + MAIN["txtPass"][3]) // TWIPS_PER_PIXEL - 1
-    check(last < box_bottom - 2, f"the password's text reaches row {last}; the box ends at row {box_bottom}")
+    show_longest_password(s, long_png)
 
     dialog = s.dialog()
     save_png = os.path.join(out, "save-dialog.png")

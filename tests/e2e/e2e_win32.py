@@ -165,13 +165,15 @@ def scenario_screenshots(s, context):
     width, height, pixel = e2e.grab(s, s.main, main_png)
     check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
     e2e.check_layout("main window", (width, height), pixel, MAIN, e2e.MAIN_BACKGROUND)
+    long_png = os.path.join(out, "windows-main-window-254.png")
+    e2e.show_longest_password(s, long_png)
 
     dialog = open_save_dialog(s)
     save_png = os.path.join(out, "windows-save-dialog.png")
     width, height, pixel = e2e.grab(s, dialog, save_png)
     check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
     e2e.check_layout("save dialog", (width, height), pixel, SAVE, e2e.SAVE_BACKGROUND)
-    print(f"screenshots: {main_png} {save_png}")
+    print(f"screenshots: {main_png} {long_png} {save_png}")
     s.quit_with_escape()
 
 

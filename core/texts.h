@@ -85,6 +85,8 @@ inline constexpr std::u16string_view WindowsForbiddenCharText =
     u"< > : \" / \\ | ? * или управляющие.";
 inline constexpr std::u16string_view WindowsTrailingDotText =
     u"Не удалось сохранить пароль: имя файла не может оканчиваться точкой или пробелом.";
+inline constexpr std::u16string_view WindowsNameTooLongText =
+    u"Не удалось сохранить пароль: имя файла длиннее 255 знаков, а Windows таких не допускает.";
 inline constexpr std::u16string_view WindowsReservedNameText =
     u"Не удалось сохранить пароль: это имя Windows оставляет за устройством "
     u"(CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9).";

@@ -13,28 +13,6 @@ namespace tamberly::testing {
 
 namespace {
 
-class NoMainEvents final : public MainWindowEvents
-{
-public:
-    void generate() override {}
-    void clear() override {}
-    void print() override {}
-    void quit() override {}
-    void save() override {}
-    void about() override {}
-    void tick() override {}
-};
-
-class NoSaveEvents final : public SaveDialogEvents
-{
-public:
-    void drivePicked(std::size_t) override {}
-    void folderOpened(const std::u16string&) override {}
-    void ok() override {}
-    void cancel() override {}
-    void closeBox() override {}
-};
-
 // What a screen reader hears as the control's name, through the system's accessibility layer.
 std::u16string accessibleName(HWND control)
 {
@@ -67,7 +45,7 @@ std::u16string labelBefore(HWND control)
 TEST_CASE("each text box and list is named for assistive technology as the Linux program names it")
 {
     REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    NoSaveEvents saveEvents;
+    IgnoredSaveEvents saveEvents;
     {
         FrmGen window;
         FrmSave dialog(saveEvents);

@@ -175,16 +175,6 @@ public:
     int ticks = 0;
 };
 
-class IgnoredSaveEvents final : public SaveDialogEvents
-{
-public:
-    void drivePicked(std::size_t) override {}
-    void folderOpened(const std::u16string&) override {}
-    void ok() override {}
-    void cancel() override {}
-    void closeBox() override {}
-};
-
 } // namespace
 
 TEST_CASE("while a message box is open neither window takes the user's actions, and the timer ticks on")

@@ -51,7 +51,7 @@ FolderListing SystemFolderLister::list(const fs::path& folder)
     }
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
-        const std::string& name = it->path().filename().native();
+        const std::string name = it->path().filename().native();
         // Hidden folders stay hidden, as in every Linux file dialog.
         if (name.starts_with('.') || !it->is_directory(typeError))
             continue;

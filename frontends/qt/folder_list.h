@@ -27,6 +27,8 @@ Q_SIGNALS:
     void openRequested(const std::filesystem::path& folder);
 
 private:
+    void showCutNamesWhole();
+
     std::filesystem::path m_path;
     std::vector<std::filesystem::path> m_paths; // one for each row
 };

@@ -85,6 +85,6 @@ inline constexpr std::u16string_view WindowsTrailingDotText =
     u"Не удалось сохранить пароль: имя файла не может оканчиваться точкой или пробелом.";
 inline constexpr std::u16string_view WindowsReservedNameText =
     u"Не удалось сохранить пароль: это имя Windows оставляет за устройством "
-    u"(CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9).";
+    u"(CON, PRN, AUX, NUL, COM0–COM9, LPT0–LPT9).";
 
 } // namespace tamberly::texts

@@ -6,11 +6,14 @@
 //   platform_child_win crash-unhardened MARKER   the same without hardening, to show the marker works
 //   platform_child_win open PID RIGHTS  asks for a process with these rights (hexadecimal), says
 //                                       "opened" or "denied" with the system's error code
+//   platform_child_win open-named NAME RIGHTS   the same for the running program of that file name
 // The marker is a file that the earlier filter makes when it runs.
 #include "process_hardening.h"
 #include "win_fixtures.h"
 
 #include <windows.h>
+
+#include <tlhelp32.h>
 
 #include <cwchar>
 #include <string>
@@ -60,10 +63,9 @@ int crash(bool hardened)
     return 0;
 }
 
-int open(const wchar_t* pid, const wchar_t* rights)
+int open(DWORD pid, const wchar_t* rights)
 {
-    const HANDLE process = OpenProcess(static_cast<DWORD>(std::wcstoul(rights, nullptr, 16)), FALSE,
-                                       static_cast<DWORD>(std::wcstoul(pid, nullptr, 10)));
+    const HANDLE process = OpenProcess(static_cast<DWORD>(std::wcstoul(rights, nullptr, 16)), FALSE, pid);
     if (!process) {
         say("denied " + std::to_string(GetLastError()));
         return 0;
@@ -71,6 +73,21 @@ int open(const wchar_t* pid, const wchar_t* rights)
     CloseHandle(process);
     say("opened");
     return 0;
+}
+
+DWORD idOf(const wchar_t* name)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    DWORD id = 0;
+    for (bool more = Process32FirstW(snapshot, &entry); more && id == 0;
+         more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, name) == 0)
+            id = entry.th32ProcessID;
+    }
+    CloseHandle(snapshot);
+    return id;
 }
 
 } // namespace
@@ -85,7 +102,16 @@ int wmain(int argc, wchar_t** argv)
         return crash(role == L"crash");
     }
     if (role == L"open" && argc == 4)
-        return open(argv[2], argv[3]);
-    say("usage: hold PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS");
+        return open(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)), argv[3]);
+    if (role == L"open-named" && argc == 4) {
+        const DWORD id = idOf(argv[2]);
+        if (id == 0) {
+            say("not running");
+            return 1;
+        }
+        return open(id, argv[3]);
+    }
+    say("usage: hold PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS | open-named NAME "
+        "RIGHTS");
     return 2;
 }

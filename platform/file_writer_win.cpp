@@ -2,6 +2,7 @@
 
 #include "long_path_win.h"
 #include "security_win.h"
+#include "windows_file_names.h"
 
 #include <windows.h>
 
@@ -18,8 +19,7 @@ namespace tamberly {
 
 namespace {
 
-// What the system takes at most: a name of 255 characters, a path of 32767 in the long form.
-constexpr std::size_t LongestName = 255;
+// The longest path the system takes, in the long form.
 constexpr std::size_t LongestPath = 32767;
 // The longest name of our own files beside the target: ".tamberly-", 20 digits, ".tmp".
 constexpr std::size_t LongestOwnName = 34;
@@ -99,7 +99,7 @@ std::wstring folderOf(std::wstring_view path)
 void checkLength(std::wstring_view path)
 {
     const std::size_t name = nameOf(path).size();
-    if (name > LongestName)
+    if (name > WindowsMaxFileNameLength)
         throw FileWriteError(FailureKind::NameTooLong, ERROR_FILENAME_EXCED_RANGE);
     if (path.size() - name + std::max(name, LongestOwnName) >= LongestPath)
         throw FileWriteError(FailureKind::PathTooLong, ERROR_FILENAME_EXCED_RANGE);

@@ -31,7 +31,8 @@ std::string hex(DWORD rights)
 
 } // namespace
 
-TEST_CASE("the hardened process's access list, read back, keeps its memory, threads and handles to the system")
+TEST_CASE(
+    "the hardened process's access list, read back, keeps its memory, threads and handles to the system")
 {
     hardenProcess();
 

@@ -17,6 +17,9 @@ enum class FailureKind {
     NotRegularFile,
     Quota,
     IoError,
+    PathTooLong,
+    FileBusy,     // another program holds the file open and lets nobody replace it
+    DanglingLink, // a link whose file does not exist
     Other,
 };
 
@@ -47,8 +50,10 @@ public:
     virtual ~FileWriter() = default;
 
     // Makes the file at target hold exactly these bytes. Only a regular file is replaced (a symbolic
-    // link is followed to the file it names); a replaced file keeps its mode, owner and group. On
-    // failure the old file is as it was and nothing else is left behind; throws FileWriteError.
+    // link is followed to the file it names); a replaced file keeps who may read it and whose it is
+    // (its mode, owner and group; on Windows its access list and marks), and a new file is the
+    // saving user's alone. On failure the old file is as it was and nothing else is left behind;
+    // throws FileWriteError.
     virtual void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) = 0;
 };
 

@@ -89,6 +89,6 @@ inline constexpr std::u16string_view WindowsNameTooLongText =
     u"Не удалось сохранить пароль: имя файла длиннее 255 знаков, а Windows таких не допускает.";
 inline constexpr std::u16string_view WindowsReservedNameText =
     u"Не удалось сохранить пароль: это имя Windows оставляет за устройством "
-    u"(CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9).";
+    u"(CON, PRN, AUX, NUL, COM0–COM9, LPT0–LPT9).";
 
 } // namespace tamberly::texts

@@ -130,9 +130,10 @@ TEST_CASE("the target joins folder and file name with one separator")
 TEST_CASE("every failure kind has a reason of its own, and the general one names the system's code")
 {
     const FailureKind kinds[] = {
-        FailureKind::NoSpace,       FailureKind::NoPermission, FailureKind::ReadOnlyFileSystem,
-        FailureKind::FolderMissing, FailureKind::NameTooLong,  FailureKind::NotRegularFile,
-        FailureKind::Quota,         FailureKind::IoError,      FailureKind::Other,
+        FailureKind::NoSpace,        FailureKind::NoPermission, FailureKind::ReadOnlyFileSystem,
+        FailureKind::FolderMissing,  FailureKind::NameTooLong,  FailureKind::PathTooLong,
+        FailureKind::NotRegularFile, FailureKind::FileBusy,     FailureKind::DanglingLink,
+        FailureKind::Quota,          FailureKind::IoError,      FailureKind::Other,
     };
     std::set<std::u16string> reasons;
     for (const FailureKind kind : kinds)

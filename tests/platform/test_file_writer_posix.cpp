@@ -400,9 +400,9 @@ std::string shown(const Snapshot& shot, const std::string& except)
 
 std::string kindName(std::optional<FailureKind> kind)
 {
-    static const char* const names[] = {"NoSpace",       "NoPermission", "ReadOnlyFileSystem",
-                                        "FolderMissing", "NameTooLong",  "NotRegularFile",
-                                        "Quota",         "IoError",      "Other"};
+    static const char* const names[] = {
+        "NoSpace", "NoPermission", "ReadOnlyFileSystem", "FolderMissing", "NameTooLong",  "NotRegularFile",
+        "Quota",   "IoError",      "PathTooLong",        "FileBusy",      "DanglingLink", "Other"};
     return kind ? names[int(*kind)] : "success";
 }
 

@@ -159,3 +159,21 @@ TEST_CASE("the Windows working folder is the current directory, without a traili
     fs::current_path(before);
     CHECK(working == tree.path(u"\\Alpha"));
 }
+
+TEST_CASE("a folder deeper than 260 characters is listed like any other")
+{
+    const TempFolder temp;
+    std::u16string deep = text(temp.path());
+    while (deep.size() < 300) {
+        deep += u"\\" + std::u16string(60, u'д');
+        REQUIRE(CreateDirectoryW((L"\\\\?\\" + std::wstring(deep.begin(), deep.end())).c_str(), nullptr));
+    }
+    REQUIRE(CreateDirectoryW((L"\\\\?\\" + std::wstring(deep.begin(), deep.end()) + L"\\ключи").c_str(),
+                             nullptr));
+
+    const FolderListing listing = SystemFolderLister().list(deep);
+    CHECK(listing.path == deep);
+    CHECK(paths(listing.chain) == paths(chainOf(deep)));
+    CHECK(names(listing.children) == std::vector<std::u16string>{u"ключи"});
+    CHECK(paths(listing.children) == std::vector<std::u16string>{deep + u"\\ключи"});
+}

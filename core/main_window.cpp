@@ -89,7 +89,7 @@ void MainWindowPresenter::clear()
 
 void MainWindowPresenter::print()
 {
-    guarded(m_services.messages, [this] { m_services.printer.printLine(m_state.heldPassword); });
+    guarded(m_services.messages, [this] { m_services.printer.print(m_state.heldPassword); });
 }
 
 void MainWindowPresenter::quit()

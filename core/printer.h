@@ -9,9 +9,10 @@ class Printer
 public:
     virtual ~Printer() = default;
 
-    // Prints the text as one line on the default printer, as a document of its own.
-    // Throws RuntimeError when there is no default printer or it cannot print.
-    virtual void printLine(std::u16string_view text) = 0;
+    // Prints the text on the default printer as one page of a document of its own, laid out by
+    // layOutPrint. Throws RuntimeError when there is no default printer, it cannot print, or the text
+    // does not fit its page.
+    virtual void print(std::u16string_view text) = 0;
 };
 
 } // namespace tamberly

@@ -58,6 +58,8 @@ inline constexpr std::u16string_view PrinterMissing = u"Не удалось на
 inline constexpr std::u16string_view PrinterUnavailable =
     u"Не удалось напечатать пароль: принтер недоступен.";
 inline constexpr std::u16string_view PrintUnfinished = u"Не удалось напечатать пароль: печать не завершена.";
+inline constexpr std::u16string_view PrintDoesNotFit =
+    u"Не удалось напечатать пароль: он не помещается на странице этого принтера.";
 inline constexpr std::u16string_view ClipboardCopyFailed = u"Не удалось скопировать пароль в буфер обмена.";
 inline constexpr std::u16string_view ClipboardNotCleared =
     u"Не удалось очистить буфер обмена: скопированный пароль остался в нём.";
@@ -86,6 +88,8 @@ inline constexpr std::u16string_view WindowsForbiddenCharText =
     u"< > : \" / \\ | ? * или управляющие.";
 inline constexpr std::u16string_view WindowsTrailingDotText =
     u"Не удалось сохранить пароль: имя файла не может оканчиваться точкой или пробелом.";
+inline constexpr std::u16string_view WindowsNameTooLongText =
+    u"Не удалось сохранить пароль: имя файла длиннее 255 знаков, а Windows таких не допускает.";
 inline constexpr std::u16string_view WindowsReservedNameText =
     u"Не удалось сохранить пароль: это имя Windows оставляет за устройством "
     u"(CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9).";

@@ -55,6 +55,9 @@ bool isDeviceName(std::u16string_view fileName)
 
 std::optional<std::u16string_view> windowsFileNameRefusal(std::u16string_view fileName)
 {
+    // Longer names the system reports only as a missing file, which would tell the user nothing.
+    if (fileName.size() > WindowsMaxFileNameLength)
+        return texts::WindowsNameTooLongText;
     for (const char16_t c : fileName) {
         if (isForbidden(c))
             return texts::WindowsForbiddenCharText;

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
 namespace tamberly {
 
-// Why Windows cannot take this as the name of a file: a name it keeps for a device (CON, PRN, AUX,
+// The longest name a Windows folder holds, in UTF-16 units.
+inline constexpr std::size_t WindowsMaxFileNameLength = 255;
+
+// Why Windows cannot take this as the name of a file: one longer than WindowsMaxFileNameLength, a name
+// it keeps for a device (CON, PRN, AUX,
 // NUL, COM1 to COM9, LPT1 to LPT9, in any case and with any extension), a character it does not allow
 // in a name (< > : " / \ | ? * and the control characters), or a dot or blank at the end, which it
 // would silently drop. Nothing when the name is fit.

@@ -40,6 +40,23 @@ void FolderList::showListing(const FolderListing& listing)
     }
     m_path = qt(listing.path);
     setCurrentRow(current);
+    showCutNamesWhole();
+}
+
+void FolderList::showCutNamesWhole()
+{
+    // The list is narrow: a name drawn cut short is shown whole in its tool tip, and assistive
+    // technology always hears the whole name.
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int row = 0; row < count(); ++row) {
+        QListWidgetItem* entry = item(row);
+        const QString name = entry->text().trimmed();
+        entry->setData(Qt::AccessibleTextRole, name);
+        const QModelIndex index = indexFromItem(entry);
+        const bool cut = itemDelegate()->sizeHint(option, index).width() > viewport()->width();
+        entry->setToolTip(cut ? name : QString());
+    }
 }
 
 } // namespace tamberly

@@ -23,6 +23,8 @@ Q_SIGNALS:
     void openRequested(const QString& folder);
 
 private:
+    void showCutNamesWhole();
+
     QString m_path;
 };
 

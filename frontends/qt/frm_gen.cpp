@@ -83,7 +83,7 @@ void FrmGen::buildControls()
     m_txtPass->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtPass->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_txtPass->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    fitPasswordBox(m_txtPass);
+    preparePasswordBox(m_txtPass);
 
     m_chkRandomDlina = captioned<QCheckBox>(this, "chkRandomDlina", qt(texts::RandomLengthCaption),
                                             twipsRect(120, 1920, 4575, 195));
@@ -146,7 +146,7 @@ std::u16string FrmGen::selectedPasswordText() const
 
 void FrmGen::setPasswordText(std::u16string_view text)
 {
-    m_txtPass->setPlainText(qt(text));
+    showPassword(m_txtPass, qt(text));
 }
 
 void FrmGen::setLengthInputVisible(bool visible)

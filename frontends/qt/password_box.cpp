@@ -1,92 +1,73 @@
 #include "password_box.h"
 
-#include "length_rules.h"
-#include "password_generator.h"
-#include "qt_text.h"
+#include "password_box_fit.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFontInfo>
-#include <QFontMetricsF>
 #include <QPlainTextEdit>
-#include <QStringList>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtMath>
-
-#include <algorithm>
 
 namespace tamberly {
 
 namespace {
 
-QChar widest(QStringView pool, const QFontMetricsF& metrics)
-{
-    return *std::max_element(pool.begin(), pool.end(), [&](QChar a, QChar b) {
-        return metrics.horizontalAdvance(a) < metrics.horizontalAdvance(b);
-    });
-}
-
-// Whether the box shows each text whole in this font. The lines are laid out as the box's own
+// Whether the box shows the text whole in this font. The lines are laid out as the box's own
 // document layout lays out a block: its text option, leading included, at the viewport's width less
 // the document margin on both sides; the margin stands above and below the text too.
-bool fitsWhole(const QPlainTextEdit* box, const QFont& font, const QStringList& texts)
+bool fitsWhole(const QPlainTextEdit* box, const QFont& font, const QString& text)
 {
     const QTextDocument* document = box->document();
     const qreal margin = document->documentMargin();
     // Without scroll bars or viewport margins the viewport fills the frame's contents.
     const QRect viewport = box->contentsRect();
-    for (const QString& text : texts) {
-        QTextLayout layout(text, font, box->viewport());
-        layout.setTextOption(document->defaultTextOption());
-        qreal height = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(viewport.width() - 2 * margin);
-            height += line.height();
-            if (line.leading() < 0)
-                height += qCeil(line.leading());
-        }
-        layout.endLayout();
-        if (height + 2 * margin > viewport.height())
-            return false;
+    QTextLayout layout(text, font, box->viewport());
+    layout.setTextOption(document->defaultTextOption());
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(viewport.width() - 2 * margin);
+        height += line.height();
+        if (line.leading() < 0)
+            height += qCeil(line.leading());
     }
-    return true;
+    layout.endLayout();
+    return height + 2 * margin <= viewport.height();
 }
 
-// The widest password of each style at the longest length: at every place the widest character, in
-// this font, that the place allows.
-QStringList widestPasswords(const QFont& font)
+// The font the box inherits: the window's, which is the dialog font.
+QFont dialogFontOf(const QPlainTextEdit* box)
 {
-    const QFontMetricsF metrics(font);
-    const QString mixed(MaxPasswordLength, widest(qt(MixedAlphabet), metrics));
-
-    // An upper-case consonant, then vowel and consonant alternately.
-    QString euphonious(MaxPasswordLength, widest(qt(ConsonantPool), metrics));
-    euphonious[0] = widest(qt(ConsonantPool).toUpper(), metrics);
-    const QChar vowel = widest(qt(VowelPool), metrics);
-    for (qsizetype i = 1; i < euphonious.size(); i += 2)
-        euphonious[i] = vowel;
-    return {mixed, euphonious};
+    return box->parentWidget() ? box->parentWidget()->font() : QApplication::font();
 }
 
 } // namespace
 
-void fitPasswordBox(QPlainTextEdit* box)
+void preparePasswordBox(QPlainTextEdit* box)
 {
-    // Breaking only after a "-" could leave part of a line empty; breaking anywhere fills every line,
-    // so no password needs more lines than the one made of the widest characters.
+    // Breaking only after a "-" could leave part of a line empty; breaking anywhere fills every line.
     box->setWordWrapMode(QTextOption::WrapAnywhere);
-    box->ensurePolished();
+}
 
-    const int defaultSize = QFontInfo(box->font()).pixelSize();
-    QFont font = box->font();
-    int size = defaultSize;
-    font.setPixelSize(size);
-    while (size > 1 && !fitsWhole(box, font, widestPasswords(font)))
-        font.setPixelSize(--size);
-    if (size != defaultSize)
+void showPassword(QPlainTextEdit* box, const QString& password)
+{
+    box->ensurePolished();
+    const QFont dialog = dialogFontOf(box);
+    const int dialogSize = QFontInfo(dialog).pixelSize();
+    const int size = passwordFontSize(dialogSize, [&](int candidate) {
+        QFont font = dialog;
+        font.setPixelSize(candidate);
+        return fitsWhole(box, font, password);
+    });
+    QFont font = dialog;
+    if (size != dialogSize)
+        font.setPixelSize(size);
+    if (box->font() != font)
         box->setFont(font);
+    box->setPlainText(password);
 }
 
 } // namespace tamberly

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QString>
+
 class QPlainTextEdit;
 
 namespace tamberly {
 
-// Lets the password box, which has no scroll bars, show every password whole: lines break at any
-// character, and when its font cannot hold the widest passwords the generators can make, the box alone
-// takes the largest pixel size of that font that can. Decided once, from the font's metrics, so every
-// password is shown in the same size; call it when the box has its size.
-void fitPasswordBox(QPlainTextEdit* box);
+// The password box has no scroll bars, so it must show every password whole: lines break at any
+// character, and a password that does not fit in the dialog font takes the largest smaller size of
+// that font that holds it. Call once when the box is made.
+void preparePasswordBox(QPlainTextEdit* box);
+
+// Shows the password in the size the core's rule picks for it, measured with Qt's own layout.
+void showPassword(QPlainTextEdit* box, const QString& password);
 
 } // namespace tamberly

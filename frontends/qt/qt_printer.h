@@ -8,7 +8,7 @@ namespace tamberly {
 class QtPrinter final : public Printer
 {
 public:
-    void printLine(std::u16string_view text) override;
+    void print(std::u16string_view text) override;
 };
 
 } // namespace tamberly

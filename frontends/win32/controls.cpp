@@ -65,6 +65,19 @@ int checkValue(HWND box)
     }
 }
 
+void nameForAssistiveTechnology(HWND control, std::u16string_view name)
+{
+    const std::wstring text = wide(name);
+    const HWND label = CreateWindowExW(0, WC_STATICW, text.c_str(), WS_CHILD | SS_NOPREFIX, 0, 0, 0, 0,
+                                       GetParent(control), reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)),
+                                       GetModuleHandleW(nullptr), nullptr);
+    if (!label)
+        return;
+    // Just before the control in z-order: SetWindowPos puts the label after the window given.
+    const HWND previous = GetWindow(control, GW_HWNDPREV);
+    SetWindowPos(label, previous ? previous : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 void setVisible(HWND control, bool visible)
 {
     const bool shown = (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0;
@@ -85,18 +98,32 @@ HWND makeToolTips(HWND window)
                            GetModuleHandleW(nullptr), nullptr);
 }
 
-void addToolTip(HWND toolTips, HWND control, std::u16string_view text)
+namespace {
+
+void addTool(HWND toolTips, HWND control, wchar_t* text)
 {
     if (!toolTips)
         return;
-    std::wstring shown = wide(text);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = GetParent(control);
     tool.uId = reinterpret_cast<UINT_PTR>(control);
-    tool.lpszText = shown.data();
+    tool.lpszText = text;
     SendMessageW(toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+} // namespace
+
+void addToolTip(HWND toolTips, HWND control, std::u16string_view text)
+{
+    std::wstring shown = wide(text);
+    addTool(toolTips, control, shown.data());
+}
+
+void addToolTipAskingText(HWND toolTips, HWND control)
+{
+    addTool(toolTips, control, LPSTR_TEXTCALLBACKW);
 }
 
 void leaveDialogKeys(HWND edit)

@@ -26,9 +26,16 @@ LONG lineHeight(HWND window, HFONT font);
 // Shows or hides a control; the focus leaves a control that hides.
 void setVisible(HWND control, bool visible);
 
+// Names a control for assistive technology the way the system reads it: an invisible label just
+// before the control, whose text a screen reader announces for a text box or a list.
+void nameForAssistiveTechnology(HWND control, std::u16string_view name);
+
 // Tool tips for the controls of one window.
 HWND makeToolTips(HWND window);
 void addToolTip(HWND toolTips, HWND control, std::u16string_view text);
+// A tool tip whose text the control's window gives each time it shows (TTN_GETDISPINFOW); an empty
+// text shows none.
+void addToolTipAskingText(HWND toolTips, HWND control);
 
 // A multi-line edit asks for every key, so in a window Tab, Enter and Esc would stop in it; this one
 // leaves them to the dialog manager like a one-line edit does.

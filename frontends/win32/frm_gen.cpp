@@ -1,16 +1,14 @@
 #include "frm_gen.h"
 
 #include "controls.h"
-#include "length_rules.h"
+#include "password_box_fit.h"
 #include "password_copy.h"
-#include "password_generator.h"
 #include "secret_text.h"
 #include "texts.h"
 
 #include <commctrl.h>
 
-#include <algorithm>
-#include <array>
+#include <cstdlib>
 #include <string>
 
 namespace tamberly {
@@ -26,47 +24,16 @@ constexpr int id(FrmGenControl control)
     return static_cast<int>(control);
 }
 
-// The widest password of each style at the longest length, in the box's font: at every place the
-// widest character that the place allows.
-std::array<std::wstring, 2> widestPasswords(HDC dc)
-{
-    const auto widest = [dc](std::u16string_view pool, bool upper) {
-        wchar_t best = 0;
-        int bestWidth = -1;
-        for (const char16_t c : pool) {
-            const wchar_t shown = static_cast<wchar_t>(upper ? upperCase(c) : c);
-            SIZE size{};
-            GetTextExtentPoint32W(dc, &shown, 1, &size);
-            if (size.cx > bestWidth) {
-                best = shown;
-                bestWidth = size.cx;
-            }
-        }
-        return best;
-    };
-    std::wstring euphonious(MaxPasswordLength, widest(ConsonantPool, false));
-    euphonious[0] = widest(ConsonantPool, true);
-    const wchar_t vowel = widest(VowelPool, false);
-    for (std::size_t i = 1; i < euphonious.size(); i += 2)
-        euphonious[i] = vowel;
-    return {std::wstring(MaxPasswordLength, widest(MixedAlphabet, false)), euphonious};
-}
-
-// Whether the box shows each text whole: the edit draws whole lines only, so every line must stand
-// inside its text rectangle.
-bool showsWhole(HWND box, HFONT font, const std::array<std::wstring, 2>& texts)
+// Whether the box shows its text whole in the font: the edit draws whole lines only, so every line
+// must stand inside its text rectangle.
+bool showsWhole(HWND box, HFONT font)
 {
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     const LONG line = lineHeight(box, font);
     RECT rect{};
     SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&rect));
     const LONG lines = line > 0 ? (rect.bottom - rect.top) / line : 0;
-    const bool whole = std::all_of(texts.begin(), texts.end(), [&](const std::wstring& text) {
-        SetWindowTextW(box, text.c_str());
-        return SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= lines;
-    });
-    SetWindowTextW(box, L"");
-    return whole;
+    return SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= lines;
 }
 
 } // namespace
@@ -75,7 +42,6 @@ FrmGen::FrmGen()
 {
     create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, texts::StartCaption, 6570, 3345);
     buildControls();
-    fitPasswordBox();
     rememberFocus(control(FrmGenControl::CmdGen));
 }
 
@@ -83,8 +49,7 @@ FrmGen::~FrmGen()
 {
     if (handle())
         KillTimer(handle(), TickTimer);
-    if (m_passwordFont)
-        DeleteObject(m_passwordFont);
+    dropPasswordFonts();
 }
 
 void FrmGen::buildControls()
@@ -122,38 +87,33 @@ void FrmGen::buildControls()
     m_toolTips = makeToolTips(handle());
     addToolTip(m_toolTips, length, texts::LengthToolTip);
     addToolTip(m_toolTips, password, texts::PasswordToolTip);
+    nameForAssistiveTechnology(length, texts::LengthToolTip);
+    nameForAssistiveTechnology(password, texts::PasswordToolTip);
 }
 
-void FrmGen::fitPasswordBox()
+HFONT FrmGen::passwordFont(int size)
 {
-    // The largest size of the window's font that shows the widest passwords whole; decided once per
-    // resolution, so every password shows in the same size.
-    const HWND box = control(FrmGenControl::TxtPass);
-    // The trial texts take the box's place for a moment; a password it showed comes back.
-    std::u16string shown = passwordText();
-    const ScopedWipe wipeShown(shown);
     LOGFONTW logFont{};
     GetObjectW(font(), sizeof logFont, &logFont);
+    if (size == std::abs(logFont.lfHeight))
+        return font();
+    if (const auto found = m_passwordFonts.find(size); found != m_passwordFonts.end())
+        return found->second;
+    logFont.lfHeight = logFont.lfHeight < 0 ? -size : size;
     // At a few pixels high, smoothing leaves strokes pale grey; unsmoothed they stay the text colour.
     logFont.lfQuality = NONANTIALIASED_QUALITY;
-    const HDC dc = GetDC(box);
-    for (LONG height = std::abs(logFont.lfHeight); height > 0; --height) {
-        logFont.lfHeight = -height;
-        const HFONT candidate = CreateFontIndirectW(&logFont);
-        const HGDIOBJ old = SelectObject(dc, candidate);
-        const std::array<std::wstring, 2> widest = widestPasswords(dc);
-        SelectObject(dc, old);
-        if (showsWhole(box, candidate, widest) || height == 1) {
-            if (m_passwordFont)
-                DeleteObject(m_passwordFont);
-            m_passwordFont = candidate;
-            break;
-        }
-        DeleteObject(candidate);
-    }
-    ReleaseDC(box, dc);
-    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(m_passwordFont), TRUE);
-    setPasswordText(shown);
+    const HFONT made = CreateFontIndirectW(&logFont);
+    if (!made)
+        return font();
+    m_passwordFonts.emplace(size, made);
+    return made;
+}
+
+void FrmGen::dropPasswordFonts()
+{
+    for (const auto& [size, made] : m_passwordFonts)
+        DeleteObject(made);
+    m_passwordFonts.clear();
 }
 
 const POINT* FrmGen::clientOrigin() const
@@ -209,8 +169,14 @@ LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             m_events->quit();
         return 0;
     case WM_DPICHANGED: {
+        // The window's font is made anew for the new resolution; the password is fitted to it again.
+        std::u16string shown = passwordText();
+        const ScopedWipe wipeShown(shown);
+        const HWND box = control(FrmGenControl::TxtPass);
+        SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
+        dropPasswordFonts();
         const LRESULT result = defaultProcedure(message, wParam, lParam);
-        fitPasswordBox();
+        setPasswordText(shown);
         return result;
     }
     default:
@@ -297,8 +263,19 @@ std::u16string FrmGen::selectedPasswordText() const
 void FrmGen::setPasswordText(std::u16string_view text)
 {
     std::wstring shown = wide(text);
-    SetWindowTextW(control(FrmGenControl::TxtPass), shown.c_str());
+    const HWND box = control(FrmGenControl::TxtPass);
+    // The trial sizes are not drawn: only the one chosen reaches the screen.
+    SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+    SetWindowTextW(box, shown.c_str());
     wipeMemory(shown.data(), shown.size() * sizeof(wchar_t));
+    LOGFONTW logFont{};
+    GetObjectW(font(), sizeof logFont, &logFont);
+    const int size = passwordFontSize(std::abs(static_cast<int>(logFont.lfHeight)), [&](int candidate) {
+        return showsWhole(box, passwordFont(candidate));
+    });
+    SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(passwordFont(size)), FALSE);
+    SendMessageW(box, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(box, nullptr, TRUE);
 }
 
 void FrmGen::setLengthInputVisible(bool visible)

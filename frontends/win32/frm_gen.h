@@ -3,6 +3,8 @@
 #include "main_window.h"
 #include "window.h"
 
+#include <map>
+
 namespace tamberly {
 
 // The main window's controls. Enter reaches the window as IDOK and Esc as IDCANCEL, so those are
@@ -53,13 +55,15 @@ protected:
 private:
     void buildControls();
     void command(int id, HWND from);
-    void fitPasswordBox();
+    // The password box's font at a pixel size: the window's own at its size, else one made once.
+    HFONT passwordFont(int size);
+    void dropPasswordFonts();
 
     MainWindowEvents* m_events = nullptr;
     HWND m_toolTips = nullptr;
     // Read on every tick; under Wine each GetDlgItem is a request to the wineserver.
     mutable HWND m_randomLengthBox = nullptr;
-    HFONT m_passwordFont = nullptr;
+    std::map<int, HFONT> m_passwordFonts;
     bool m_lengthInputVisible = true;
     bool m_ticking = false;
 };

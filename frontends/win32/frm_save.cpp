@@ -53,7 +53,17 @@ void FrmSave::buildControls()
     const HWND purpose = addControl(WC_EDITW, texts::InitialPurpose, TextBoxStyle,
                                     id(FrmSaveControl::TxtHave), {1080, 3000, 1815, 375}, WS_EX_CLIENTEDGE);
     addLabel(texts::PurposeLabel, id(FrmSaveControl::LblHave), {120, 3000, 855, 495});
-    addDropDownList(id(FrmSaveControl::DskEd), {2640, 120, 2175, 315}, DriveListHeight);
+    const HWND drives = addDropDownList(id(FrmSaveControl::DskEd), {2640, 120, 2175, 315}, DriveListHeight);
+    nameForAssistiveTechnology(control(FrmSaveControl::DirEd), texts::FolderListName);
+    nameForAssistiveTechnology(name, texts::NameLabel);
+    nameForAssistiveTechnology(purpose, texts::PurposeLabel);
+    nameForAssistiveTechnology(drives, texts::DriveListName);
+
+    // A folder name too long for the list shows whole in a tool tip asked for as the mouse rests.
+    m_toolTips = makeToolTips(handle());
+    const HWND folders = control(FrmSaveControl::DirEd);
+    addToolTipAskingText(m_toolTips, folders);
+    SetWindowSubclass(folders, folderListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
 
     // No length limit: an edit takes 32767 characters unless told otherwise.
     SendMessageW(name, EM_SETLIMITTEXT, 0, 0);
@@ -71,6 +81,17 @@ LRESULT FrmSave::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         command(LOWORD(wParam), HIWORD(wParam));
         return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->code == TTN_GETDISPINFOW &&
+            header->idFrom == reinterpret_cast<UINT_PTR>(control(FrmSaveControl::DirEd))) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            m_toolTipText = wide(folderToolTip(folderUnderCursor()));
+            info->lpszText = m_toolTipText.data();
+            return 0;
+        }
+        return defaultProcedure(message, wParam, lParam);
+    }
     case WM_CLOSE:
         // Not destroyed here: the dialog is discarded at the next Save, outside its own handler.
         m_events.closeBox();
@@ -139,6 +160,53 @@ void FrmSave::widenDriveList()
     SendMessageW(list, CB_SETDROPPEDWIDTH, widest + margins + scrollBar, 0);
 }
 
+LRESULT CALLBACK FrmSave::folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                              DWORD_PTR data)
+{
+    if (message == WM_MOUSEMOVE) {
+        // Over another entry the tip goes, so the next one asks for that entry's text.
+        auto* dialog = reinterpret_cast<FrmSave*>(data);
+        const int row = dialog->folderUnderCursor();
+        if (row != dialog->m_toolTipRow) {
+            dialog->m_toolTipRow = row;
+            SendMessageW(dialog->m_toolTips, TTM_POP, 0, 0);
+        }
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+int FrmSave::folderUnderCursor() const
+{
+    const HWND list = control(FrmSaveControl::DirEd);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    ScreenToClient(list, &cursor);
+    const LRESULT hit = SendMessageW(list, LB_ITEMFROMPOINT, 0, MAKELPARAM(cursor.x, cursor.y));
+    // The high word is set when the point lies below the last entry.
+    return HIWORD(hit) ? -1 : static_cast<int>(LOWORD(hit));
+}
+
+std::u16string FrmSave::folderToolTip(int row) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= m_folderNames.size())
+        return {};
+    const HWND list = control(FrmSaveControl::DirEd);
+    const auto length = SendMessageW(list, LB_GETTEXTLEN, row, 0);
+    std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
+    const HDC dc = GetDC(list);
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(std::max<LRESULT>(length, 0)), &size);
+    SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    RECT client{};
+    GetClientRect(list, &client);
+    // An entry is drawn a few pixels in from the list's edge.
+    const bool cut = size.cx + 2 * GetSystemMetrics(SM_CXEDGE) > client.right;
+    return cut ? m_folderNames[static_cast<std::size_t>(row)] : std::u16string();
+}
+
 void FrmSave::openHighlightedFolder()
 {
     const LRESULT index = SendMessageW(control(FrmSaveControl::DirEd), LB_GETCURSEL, 0, 0);
@@ -170,11 +238,14 @@ void FrmSave::showFolder(const FolderListing& listing)
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     m_folderPaths.clear();
+    m_folderNames.clear();
+    m_toolTipRow = -1;
     std::size_t depth = 0;
     const auto add = [&](const FolderEntry& entry, std::size_t indent) {
         const std::wstring text = std::wstring(2 * indent, L' ') + wide(entry.name);
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
         m_folderPaths.push_back(entry.path);
+        m_folderNames.push_back(entry.name);
     };
     for (const FolderEntry& step : listing.chain)
         add(step, depth++);

@@ -31,6 +31,8 @@ public:
     explicit FrmSave(SaveDialogEvents& events);
 
     HWND control(FrmSaveControl id) const;
+    // The whole name of the folder list's entry, where the list is too narrow to show it; else empty.
+    std::u16string folderToolTip(int row) const;
 
     void setDrives(const std::vector<std::u16string>& texts) override;
     void setDriveIndex(std::size_t index) override;
@@ -49,11 +51,18 @@ private:
     void command(int id, int code);
     void openHighlightedFolder();
     void widenDriveList();
+    static LRESULT CALLBACK folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                                UINT_PTR, DWORD_PTR data);
+    int folderUnderCursor() const;
 
     SaveDialogEvents& m_events;
     std::u16string m_folder;
     // The full path of each entry of the folder list, in its order.
     std::vector<std::u16string> m_folderPaths;
+    std::vector<std::u16string> m_folderNames;
+    HWND m_toolTips = nullptr;
+    int m_toolTipRow = -1;
+    std::wstring m_toolTipText;
 };
 
 // Makes each new save dialog as a window of its own.

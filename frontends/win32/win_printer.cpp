@@ -1,11 +1,12 @@
 #include "win_printer.h"
 
+#include "print_layout.h"
 #include "runtime_error.h"
-#include "secret_text.h"
 #include "texts.h"
 #include "window.h"
 
 #include <string>
+#include <vector>
 
 namespace tamberly {
 
@@ -43,8 +44,30 @@ std::wstring defaultPrinter()
     return name;
 }
 
-// The printer's device context for one document; a started document that does not end is aborted,
-// so nothing half-made stays in the queue.
+int CALLBACK noteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
+{
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// The first of the print layout's families that the printer's device has.
+std::wstring printFamily(HDC dc)
+{
+    for (const std::u16string_view family : PrintFontFamilies) {
+        LOGFONTW wanted{};
+        wanted.lfCharSet = DEFAULT_CHARSET;
+        const std::wstring name = wide(family);
+        name.copy(wanted.lfFaceName, LF_FACESIZE - 1);
+        bool found = false;
+        EnumFontFamiliesExW(dc, &wanted, noteFamily, reinterpret_cast<LPARAM>(&found), 0);
+        if (found)
+            return name;
+    }
+    return wide(PrintFontFamilies.back());
+}
+
+// The printer's device context for one document of one page; a started document that does not end
+// is aborted, so nothing half-made stays in the queue.
 class PrintJob
 {
 public:
@@ -53,42 +76,63 @@ public:
     {
         if (!m_dc)
             throw RuntimeError(texts::PrinterUnavailable);
-        DOCINFOW document{};
-        document.cbSize = sizeof document;
-        document.lpszDocName = L"Tamberly";
-        if (StartDocW(m_dc, &document) <= 0) {
+        const std::wstring family = printFamily(m_dc);
+        m_font = CreateFontW(-MulDiv(static_cast<int>(PrintFontPoints), GetDeviceCaps(m_dc, LOGPIXELSY), 72),
+                             0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, family.c_str());
+        if (!m_font) {
             DeleteDC(m_dc);
             throw RuntimeError(texts::PrinterUnavailable);
         }
+        SelectObject(m_dc, m_font);
     }
     PrintJob(const PrintJob&) = delete;
     PrintJob& operator=(const PrintJob&) = delete;
     ~PrintJob()
     {
-        if (!m_ended)
+        if (m_started && !m_ended)
             AbortDoc(m_dc);
-        if (m_font)
-            DeleteObject(m_font);
         DeleteDC(m_dc);
+        DeleteObject(m_font);
     }
 
-    void printLine(std::u16string_view text)
+    void print(std::u16string_view text)
     {
-        if (StartPage(m_dc) <= 0)
-            throw RuntimeError(texts::PrintUnfinished);
-        // 12 points, one inch from the page's top-left corner.
-        const int dpiX = GetDeviceCaps(m_dc, LOGPIXELSX);
-        const int dpiY = GetDeviceCaps(m_dc, LOGPIXELSY);
-        m_font =
-            CreateFontW(-MulDiv(12, dpiY, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Arial");
-        if (m_font)
-            SelectObject(m_dc, m_font);
-        std::wstring line = wide(text);
-        const int left = dpiX - GetDeviceCaps(m_dc, PHYSICALOFFSETX);
-        const int top = dpiY - GetDeviceCaps(m_dc, PHYSICALOFFSETY);
-        const bool drawn = TextOutW(m_dc, left, top, line.c_str(), static_cast<int>(line.size()));
-        wipeMemory(line.data(), line.size() * sizeof(wchar_t));
+        // Laid out before the document starts, so a password that cannot fit makes no job at all.
+        PrintPage page;
+        page.dotsPerInchX = GetDeviceCaps(m_dc, LOGPIXELSX);
+        page.dotsPerInchY = GetDeviceCaps(m_dc, LOGPIXELSY);
+        page.sheetWidth = GetDeviceCaps(m_dc, PHYSICALWIDTH);
+        page.sheetHeight = GetDeviceCaps(m_dc, PHYSICALHEIGHT);
+        page.printableLeft = GetDeviceCaps(m_dc, PHYSICALOFFSETX);
+        page.printableTop = GetDeviceCaps(m_dc, PHYSICALOFFSETY);
+        page.printableWidth = GetDeviceCaps(m_dc, HORZRES);
+        page.printableHeight = GetDeviceCaps(m_dc, VERTRES);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(m_dc, &metrics);
+        // UTF-16 as the wide calls take it; no copy of the password is made.
+        const auto* shown = reinterpret_cast<const wchar_t*>(text.data());
+        const std::vector<PrintedLine> lines = layOutPrint(
+            text, page, metrics.tmHeight + metrics.tmExternalLeading, [&](std::u16string_view piece) {
+                SIZE size{};
+                GetTextExtentPoint32W(m_dc, shown + (piece.data() - text.data()),
+                                      static_cast<int>(piece.size()), &size);
+                return static_cast<double>(size.cx);
+            });
+
+        DOCINFOW document{};
+        document.cbSize = sizeof document;
+        document.lpszDocName = L"Tamberly";
+        if (StartDocW(m_dc, &document) <= 0)
+            throw RuntimeError(texts::PrinterUnavailable);
+        m_started = true;
+        bool drawn = StartPage(m_dc) > 0;
+        // The device's origin is the corner of what it can print, not of the sheet.
+        for (const PrintedLine& line : lines) {
+            drawn = drawn && TextOutW(m_dc, static_cast<int>(line.left - page.printableLeft),
+                                      static_cast<int>(line.top - page.printableTop), shown + line.start,
+                                      static_cast<int>(line.length));
+        }
         if (!drawn || EndPage(m_dc) <= 0)
             throw RuntimeError(texts::PrintUnfinished);
         m_ended = true;
@@ -99,14 +143,15 @@ public:
 private:
     HDC m_dc;
     HFONT m_font = nullptr;
+    bool m_started = false;
     bool m_ended = false;
 };
 
 } // namespace
 
-void WinPrinter::printLine(std::u16string_view text)
+void WinPrinter::print(std::u16string_view text)
 {
-    PrintJob(defaultPrinter()).printLine(text);
+    PrintJob(defaultPrinter()).print(text);
 }
 
 } // namespace tamberly

@@ -67,7 +67,7 @@ public:
 class RecordingPrinter final : public Printer
 {
 public:
-    void printLine(std::u16string_view text) override
+    void print(std::u16string_view text) override
     {
         if (failure)
             throw RuntimeError(*failure);

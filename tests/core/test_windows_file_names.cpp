@@ -63,6 +63,8 @@ TEST_CASE("Windows file names: device names, forbidden characters and a dot or b
         {"a dot at the end", u"MyPassword.", texts::WindowsTrailingDotText},
         {"a blank at the end", u"MyPassword ", texts::WindowsTrailingDotText},
         {"dots only", u"...", texts::WindowsTrailingDotText},
+        {"255 characters", std::u16string(251, u'ж') + u".txt", std::nullopt},
+        {"256 characters", std::u16string(252, u'ж') + u".txt", texts::WindowsNameTooLongText},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -86,6 +88,8 @@ TEST_CASE("Windows file names: the save dialog refuses them only where paths are
         {"a name ending in a dot with no extension added", u"keys.", FileOption::Other,
          texts::WindowsTrailingDotText},
         {"a question mark", u"keys?", FileOption::Doc, texts::WindowsForbiddenCharText},
+        {"a name too long once .txt is added", std::u16string(252, u'W'), FileOption::Txt,
+         texts::WindowsNameTooLongText},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)

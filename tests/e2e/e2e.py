@@ -228,6 +228,12 @@ class Session:
             return file.read()
 
 
+def type_length(s, length):
+    s.click(s.main, MAIN["txtdlin"])
+    s.key(s.main, "ctrl+a")
+    s.type(s.main, str(length))
+
+
 def saved_password(content):
     check(content.startswith(PURPOSE_1251 + b":"), f"the file does not begin with the purpose: {content!r}")
     check(content.endswith(b"\r\n"), f"the file does not end in CR LF: {content!r}")
@@ -281,9 +287,7 @@ def scenario_save_file(s, _):
 
 
 def scenario_rejected_length(s, _):
-    s.click(s.main, MAIN["txtdlin"])
-    s.key(s.main, "ctrl+a")
-    s.type(s.main, "300")
+    type_length(s, 300)
     s.key(s.main, "Return")
     s.close_box()
     check(s.running(), "the program ended after the rejection")
@@ -328,9 +332,33 @@ def spooled(fixture):
             {os.path.join(out, f) for f in os.listdir(out) if f.endswith(".pdf")})
 
 
-def pdf_text(path):
-    return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
-                          check=True).stdout.strip("\f\n ")
+MM = 72 / 25.4  # PDF points in a millimetre
+MIN_MARGIN_MM = 15
+MIN_GLYPH_PT = 10
+
+
+def pdf_words(path):
+    """The page size and the words of a one-page PDF with their boxes, in points, in reading order."""
+    html = subprocess.run(["pdftotext", "-bbox", path, "-"], capture_output=True, text=True,
+                          check=True, timeout=60).stdout
+    page = re.search(r'<page width="([\d.]+)" height="([\d.]+)"', html)
+    words = [(float(y0), float(x0), float(x1), float(y1), text) for x0, y0, x1, y1, text in re.findall(
+        r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', html)]
+    return (float(page.group(1)), float(page.group(2))), sorted(words)
+
+
+def check_printed(pdf, password):
+    """What a person reads on the page: the whole password in order, every character inside margins of
+    at least 15 mm, in glyphs at least 10 pt high."""
+    (width, height), words = pdf_words(pdf)
+    text = "".join(word[4] for word in words)
+    check(text == password, f"printed {text!r}, shown {password!r}")
+    margin = MIN_MARGIN_MM * MM
+    for top, left, right, bottom, word in words:
+        check(left >= margin and top >= margin and right <= width - margin and bottom <= height - margin,
+              f"{word!r} at ({left:.0f}, {top:.0f})-({right:.0f}, {bottom:.0f}) pt lies in the margin of a "
+              f"{width:.0f} x {height:.0f} pt page")
+        check(bottom - top >= MIN_GLYPH_PT, f"{word!r} printed {bottom - top:.1f} pt high")
 
 
 def pdf_pages(path):
@@ -367,8 +395,19 @@ def scenario_print_twice(s, context):
     documents = press_print(s, fixture, 2)
     password = saved_password(s.save_through_dialog())
     for document in documents:
-        text = pdf_text(document)
-        check(text == password, f"printed {text!r}, shown {password!r}")
+        check_printed(document, password)
+
+
+def scenario_print_long(s, context):
+    """The longest mixed password wraps on one page; none of it runs off the sheet."""
+    fixture = cups(context)
+    s.click(s.main, MAIN["chkBlag"])
+    type_length(s, 254)
+    s.generate()
+    (document,) = press_print(s, fixture, 1)
+    password = saved_password(s.save_through_dialog())
+    check(len(password) == 254, f"a password of {len(password)} characters")
+    check_printed(document, password)
 
 
 def scenario_print_after_clear(s, context):
@@ -376,7 +415,7 @@ def scenario_print_after_clear(s, context):
     s.generate()
     s.click(s.main, MAIN["lblClear"])
     (document,) = press_print(s, fixture, 1)
-    check(pdf_text(document) == "", f"printed {pdf_text(document)!r} after Clear")
+    check_printed(document, "")
     s.quit_with_escape()
 
 
@@ -582,6 +621,23 @@ def text_rows(pixel, twips):
     return (rows[0], rows[-1]) if rows else None
 
 
+def show_longest_password(s, png):
+    """The longest password in the wider style, grabbed into PNG: its last line stands clear of the
+    box's bottom edge, so nothing is cut."""
+    s.click(s.main, MAIN["chkBlag"])
+    type_length(s, 254)
+    s.key(s.main, "Return")
+
+    def long_password_shown():
+        _, _, pixel = grab(s, s.main, png)
+        rows = text_rows(pixel, MAIN["txtPass"])
+        # The 8-character password takes one line; the long one takes several.
+        return rows if rows and rows[1] - rows[0] > 30 else None
+    _, last = poll(long_password_shown, "the 254-character password in the password box")
+    box_bottom = (MAIN["txtPass"][1] + MAIN["txtPass"][3]) // TWIPS_PER_PIXEL - 1
+    check(last < box_bottom - 2, f"the password's text reaches row {last}; the box ends at row {box_bottom}")
+
+
 def scenario_screenshots(s, context):
     out = os.path.join(context["workdir"], "screenshots")
     os.makedirs(out, exist_ok=True)
@@ -591,23 +647,8 @@ def scenario_screenshots(s, context):
     check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
     check_layout("main window", (width, height), pixel, MAIN, MAIN_BACKGROUND)
 
-    # The longest password in the wider style: its last line stands clear of the box's bottom edge, so
-    # nothing is cut.
-    s.click(s.main, MAIN["chkBlag"])
-    s.click(s.main, MAIN["txtdlin"])
-    s.key(s.main, "ctrl+a")
-    s.type(s.main, "254")
-    s.key(s.main, "Return")
     long_png = os.path.join(out, "main-window-254.png")
-
-    def long_password_shown():
-        _, _, pixel = grab(s, s.main, long_png)
-        rows = text_rows(pixel, MAIN["txtPass"])
-        # The 8-character password takes one line; the long one takes several.
-        return rows if rows and rows[1] - rows[0] > 30 else None
-    _, last = poll(long_password_shown, "the 254-character password in the password box")
-    box_bottom = (MAIN["txtPass"][1] + MAIN["txtPass"][3]) // TWIPS_PER_PIXEL - 1
-    check(last < box_bottom - 2, f"the password's text reaches row {last}; the box ends at row {box_bottom}")
+    show_longest_password(s, long_png)
 
     dialog = s.dialog()
     save_png = os.path.join(out, "save-dialog.png")
@@ -629,7 +670,7 @@ def main():
         return 2
     os.makedirs(workdir, exist_ok=True)
     env = {}
-    if scenario in ("print_twice", "print_after_clear"):
+    if scenario.startswith("print_"):
         try:
             env["CUPS_SERVER"] = os.path.join(cups(context), "run", "cups.sock")
         except Skip as skip:

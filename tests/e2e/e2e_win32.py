@@ -129,11 +129,12 @@ def scenario_full_drive(s, _):
     s.quit_with_escape()
 
 
-def job_text(document):
-    """The text of a kept CUPS job; Wine's printer driver sends PostScript."""
-    return subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=txtwrite",
-                           "-sOutputFile=-", document], capture_output=True, text=True, check=True,
-                          timeout=60).stdout.strip()
+def job_pdf(document):
+    """A kept CUPS job as a PDF: Wine's printer driver sends PostScript."""
+    pdf = document + ".pdf"
+    subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
+                    f"-sOutputFile={pdf}", document], capture_output=True, check=True, timeout=60)
+    return pdf
 
 
 def scenario_print(s, context):
@@ -141,8 +142,19 @@ def scenario_print(s, context):
     s.generate()
     (document,) = e2e.press_print(s, fixture, 1)
     password = e2e.saved_password(s.save_through_dialog())
-    text = job_text(document)
-    check(text == password, f"printed {text!r}, shown {password!r}")
+    e2e.check_printed(job_pdf(document), password)
+
+
+def scenario_print_long(s, context):
+    """The longest mixed password wraps on one page; none of it runs off the sheet."""
+    fixture = e2e.cups(context)
+    s.click(s.main, MAIN["chkBlag"])
+    e2e.type_length(s, 254)
+    s.generate()
+    (document,) = e2e.press_print(s, fixture, 1)
+    password = e2e.saved_password(s.save_through_dialog())
+    check(len(password) == 254, f"a password of {len(password)} characters")
+    e2e.check_printed(job_pdf(document), password)
 
 
 def scenario_screenshots(s, context):
@@ -153,13 +165,15 @@ def scenario_screenshots(s, context):
     width, height, pixel = e2e.grab(s, s.main, main_png)
     check((width, height) == (438, 223), f"main window grabbed as {width}x{height}")
     e2e.check_layout("main window", (width, height), pixel, MAIN, e2e.MAIN_BACKGROUND)
+    long_png = os.path.join(out, "windows-main-window-254.png")
+    e2e.show_longest_password(s, long_png)
 
     dialog = open_save_dialog(s)
     save_png = os.path.join(out, "windows-save-dialog.png")
     width, height, pixel = e2e.grab(s, dialog, save_png)
     check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
     e2e.check_layout("save dialog", (width, height), pixel, SAVE, e2e.SAVE_BACKGROUND)
-    print(f"screenshots: {main_png} {save_png}")
+    print(f"screenshots: {main_png} {long_png} {save_png}")
     s.quit_with_escape()
 
 
@@ -174,6 +188,7 @@ SCENARIOS = {
     "unreadable_drive": (scenario_unreadable_drive, map_cd_and_missing_drives),
     "full_drive": (scenario_full_drive, full_drive),
     "print": (scenario_print, None),
+    "print_long": (scenario_print_long, None),
     "screenshots": (scenario_screenshots, None),
 }
 
@@ -206,7 +221,7 @@ def main():
     if not os.path.isdir(wine_prefix.prefix_of(template)):
         wine_prefix.make_template(template)
     env = {}
-    if function is scenario_print:
+    if scenario.startswith("print"):
         try:
             env["CUPS_SERVER"] = os.path.join(e2e.cups(context), "run", "cups.sock")
         except Skip as skip:

@@ -66,7 +66,7 @@ public:
 class NoPrinter final : public Printer
 {
 public:
-    void printLine(std::u16string_view) override {}
+    void print(std::u16string_view) override {}
 };
 
 class FixedUserName final : public UserNameSource

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -129,6 +130,7 @@ private Q_SLOTS:
     void passwordShownWhole();
     void passwordBoxFont_data();
     void passwordBoxFont();
+    void shortPasswordDrawnInDialogFont();
     void tabOrder_data();
     void tabOrder();
     void keys_data();
@@ -390,39 +392,73 @@ void TestFrmGenView::passwordBoxFont()
     window.setEvents(events);
     QVERIFY(showActive(&window));
     auto* box = child<QPlainTextEdit>(&window, QStringLiteral("txtPass"));
-
-    // The default font's family, at the largest size up to the default one at which both widest
-    // passwords are shown whole.
-    const QFont chosen = box->font();
-    const int size = QFontInfo(chosen).pixelSize();
     const int defaultSize = QFontInfo(defaultFont).pixelSize();
-    QCOMPARE(QFontInfo(chosen).family(), QFontInfo(defaultFont).family());
-    QVERIFY(size <= defaultSize);
 
-    // Decided once: every password, the widest and a short one, is shown in that size.
-    const QStringList passwords = widestPasswords(chosen) << QStringLiteral("Rererere");
+    // Decided for each password: the dialog font's size where the password fits whole at it, else
+    // the largest smaller size at which it does. A short one after a long one takes its size back.
+    const QStringList passwords = QStringList{QStringLiteral("Secejigu")} << widestPasswords(defaultFont)
+                                                                          << QStringLiteral("Rererere");
     for (const QString& password : passwords) {
         window.setPasswordText(password.toStdU16String());
-        QCOMPARE(box->font(), chosen);
+        const QFont chosen = box->font();
+        const int size = QFontInfo(chosen).pixelSize();
+        QCOMPARE(QFontInfo(chosen).family(), QFontInfo(defaultFont).family());
+        QVERIFY2(size <= defaultSize, qPrintable(password));
         QVERIFY2(showsWhole(box), qPrintable(password));
-    }
-
-    if (size < defaultSize) {
-        QFont larger = chosen;
-        larger.setPixelSize(size + 1);
-        box->setFont(larger);
-        bool allWhole = true;
-        for (const QString& password : widestPasswords(larger)) {
-            box->setPlainText(password);
-            allWhole = allWhole && showsWhole(box);
+        if (password.size() == 8)
+            QCOMPARE(size, defaultSize);
+        if (size < defaultSize) {
+            QFont larger = chosen;
+            larger.setPixelSize(size + 1);
+            box->setFont(larger);
+            QVERIFY2(!showsWhole(box), "a larger size would have fitted");
+            box->setFont(chosen);
         }
-        QVERIFY2(!allWhole, "a larger size would have fitted");
     }
 
     for (QWidget* widget : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (widget != box)
             QVERIFY2(widget->font() == QApplication::font(), qPrintable(widget->objectName()));
     }
+}
+
+void TestFrmGenView::shortPasswordDrawnInDialogFont()
+{
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<QPlainTextEdit>("txtPass");
+    const QString password = QStringLiteral("Secejigu");
+    m_window->setPasswordText(password.toStdU16String());
+
+    // The ink on screen is as tall as the same text drawn in the dialog font, and taller than in the
+    // size that holds the longest passwords.
+    const auto inkHeight = [](const QImage& image) {
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qGray(image.pixel(x, y)) < 128) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom - top + 1;
+    };
+    const auto drawn = [&](const QFont& font) {
+        QImage image(200, 40, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(4, 30), password);
+        return image;
+    };
+    QTRY_VERIFY(!box->viewport()->grab().isNull());
+    const int onScreen = inkHeight(box->viewport()->grab().toImage());
+    QCOMPARE(onScreen, inkHeight(drawn(dialogFont())));
+    QFont small = dialogFont();
+    small.setPixelSize(8);
+    QVERIFY(onScreen > inkHeight(drawn(small)));
 }
 
 void TestFrmGenView::tabOrder_data()

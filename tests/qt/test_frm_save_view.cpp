@@ -105,6 +105,7 @@ private Q_SLOTS:
     void folderList();
     void showFolder_data();
     void showFolder();
+    void longFolderNameShowsWhole();
     void buttonsReachTheirEvents_data();
     void buttonsReachTheirEvents();
     void closeBox();
@@ -584,6 +585,34 @@ void TestFrmSaveView::showFolder()
     QCOMPARE(list->currentRow(), current);
     QCOMPARE(list->path(), path);
     QVERIFY(m_events->calls.isEmpty());
+}
+
+void TestFrmSaveView::longFolderNameShowsWhole()
+{
+    const QString longName = QString(40, u'W') + QStringLiteral(" резервные копии");
+    m_dialog->showFolder(listing(QStringLiteral("/home"), {QStringLiteral("/"), QStringLiteral("/home")},
+                                 {QStringLiteral("/home/") + longName, QStringLiteral("/home/u")}));
+    QVERIFY(showActive(m_dialog.get()));
+    auto* list = control<FolderList>(QStringLiteral("dirEd"));
+    QListWidgetItem* cut = list->item(2);
+    QCOMPARE(cut->text().trimmed(), longName);
+    QVERIFY(list->fontMetrics().horizontalAdvance(cut->text()) > list->viewport()->width());
+
+    // Hovering the cut entry shows its whole name; an entry that fits has no tool tip.
+    const QPoint centre = list->visualItemRect(cut).center();
+    QHelpEvent hover(QEvent::ToolTip, centre, list->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(list->viewport(), &hover);
+    QTRY_COMPARE(QToolTip::text(), longName);
+    QCOMPARE(list->item(3)->toolTip(), QString());
+
+    // Assistive technology hears every whole name, without the indent.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(accessible);
+    QStringList names;
+    for (int i = 0; i < accessible->childCount(); ++i)
+        names << accessible->child(i)->text(QAccessible::Name);
+    QCOMPARE(names,
+             (QStringList{QStringLiteral("/"), QStringLiteral("home"), longName, QStringLiteral("u")}));
 }
 
 void TestFrmSaveView::buttonsReachTheirEvents_data()

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,6 +33,8 @@ class TestMessageBoxes : public QObject
 private Q_SLOTS:
     void boxShowsTextTitleAndIcon_data();
     void boxShowsTextTitleAndIcon();
+    void longTextsStayOnScreen_data();
+    void longTextsStayOnScreen();
     void timersTickWhileTheBoxIsOpen();
 };
 
@@ -91,6 +94,46 @@ void TestMessageBoxes::boxShowsTextTitleAndIcon()
     QCOMPARE(seenIcon, icon);
     QCOMPARE(seenFormat, int(Qt::PlainText));
     QCOMPARE(buttons, 1);
+}
+
+void TestMessageBoxes::longTextsStayOnScreen_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QString deep = QStringLiteral("/home/user");
+    while (deep.size() < 1000)
+        deep += QStringLiteral("/папка");
+    QTest::newRow("a deep path") << QStringLiteral("Ваш пароль сохранен в файле ") + deep +
+                                        QStringLiteral("/MyPassword.txt");
+    QTest::newRow("a folder name of 250 characters") << QStringLiteral("Ваш пароль сохранен в файле /tmp/") +
+                                                            QString(250, u'ж') +
+                                                            QStringLiteral("/MyPassword.txt");
+    QTest::newRow("a long file name in an error")
+        << QStringLiteral("Не удалось сохранить пароль в файле /tmp/") + QString(255, u'W') +
+               QStringLiteral(": имя файла слишком длинное.");
+}
+
+void TestMessageBoxes::longTextsStayOnScreen()
+{
+    QFETCH(QString, text);
+
+    QRect box;
+    QRect button;
+    QRect screen;
+    QString seenText;
+    whenBoxShows(this, [&](QMessageBox* shown) {
+        box = shown->frameGeometry();
+        QAbstractButton* ok = shown->button(QMessageBox::Ok);
+        button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        screen = shown->screen()->availableGeometry();
+        seenText = shown->text();
+    });
+    QtMessageBoxes().show(text.toStdU16String(), MessageStyle::Information);
+
+    QVERIFY2(box.width() <= screen.width(), qPrintable(QStringLiteral("box %1 px wide").arg(box.width())));
+    QVERIFY2(screen.contains(button), "the OK button lies off the screen");
+    // Only invisible break opportunities were added; every character is shown as it was.
+    QCOMPARE(seenText.remove(QChar(0x200B)), text);
 }
 
 void TestMessageBoxes::timersTickWhileTheBoxIsOpen()

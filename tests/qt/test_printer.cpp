@@ -47,7 +47,7 @@ void TestQtPrinter::noDefaultPrinter()
     QtPrinter printer;
     std::optional<std::u16string> message;
     try {
-        printer.printLine(line.toStdU16String());
+        printer.print(line.toStdU16String());
     } catch (const RuntimeError& error) {
         message = error.message();
     }

@@ -361,22 +361,25 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the password box shows every 254-character
     }
 
     const HWND box = control(FrmGenControl::TxtPass);
-    const HDC dc = GetDC(box);
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    ReleaseDC(box, dc);
-    RECT text{};
-    SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
-    REQUIRE(metrics.tmHeight > 0);
-    const LONG wholeLines = (text.bottom - text.top) / metrics.tmHeight;
+    // Lines the box holds whole in the font it shows the password in.
+    const auto wholeLines = [box] {
+        const HDC dc = GetDC(box);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+        RECT text{};
+        SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        REQUIRE(metrics.tmHeight > 0);
+        return (text.bottom - text.top) / metrics.tmHeight;
+    };
 
     for (const std::u16string& password : passwords) {
         window.setPasswordText(password);
         CHECK(window.passwordText() == password);
         INFO(readable(password));
-        CHECK(SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= wholeLines);
+        CHECK(SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= wholeLines());
     }
 }
 
@@ -534,6 +537,98 @@ TEST_CASE_FIXTURE(MainWindowFixture, "a pressed Save shows its caption in the co
     SendMessageW(generate, BM_SETSTATE, FALSE, 0);
     CHECK(pressed != released);
     CHECK(pressed == reference);
+}
+
+namespace {
+
+// The height of the rows holding dark pixels.
+int inkHeight(const std::vector<bool>& darkRows)
+{
+    const auto first = std::find(darkRows.begin(), darkRows.end(), true);
+    const auto last = std::find(darkRows.rbegin(), darkRows.rend(), true);
+    return first == darkRows.end() ? 0
+                                   : static_cast<int>(darkRows.rend() - last - (first - darkRows.begin()));
+}
+
+std::vector<bool> darkRows(const Picture& picture)
+{
+    std::vector<bool> rows(static_cast<std::size_t>(picture.height()));
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            rows[static_cast<std::size_t>(y)] = rows[static_cast<std::size_t>(y)] || dark(picture.at(x, y));
+    }
+    return rows;
+}
+
+// The text drawn in the font, black on white, on a bitmap of its own.
+std::vector<bool> drawnRows(HFONT font, const std::wstring& text)
+{
+    constexpr int Width = 300;
+    constexpr int Height = 60;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = Width;
+    info.bmiHeader.biHeight = -Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    REQUIRE(bitmap);
+    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all{0, 0, Width, Height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 4, 10, text.c_str(), static_cast<int>(text.size()));
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    std::vector<bool> rows(Height);
+    for (int y = 0; y < Height; ++y) {
+        for (int x = 0; x < Width; ++x) {
+            const DWORD pixel = pixels[y * Width + x];
+            rows[static_cast<std::size_t>(y)] =
+                rows[static_cast<std::size_t>(y)] ||
+                dark(RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+        }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return rows;
+}
+
+} // namespace
+
+TEST_CASE_FIXTURE(MainWindowFixture,
+                  "a short password is drawn in the dialog font, a long one only as small as it must")
+{
+    const HWND box = control(FrmGenControl::TxtPass);
+    const auto boxFont = [box] { return reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)); };
+    const auto dialogFont =
+        reinterpret_cast<HFONT>(SendMessageW(control(FrmGenControl::CmdGen), WM_GETFONT, 0, 0));
+    const auto height = [](HFONT font) {
+        LOGFONTW logFont{};
+        GetObjectW(font, sizeof logFont, &logFont);
+        return std::abs(logFont.lfHeight);
+    };
+
+    window.setPasswordText(u"Secejigu");
+    CHECK(height(boxFont()) == height(dialogFont));
+    // On screen the letters are as tall as the same text in the dialog font.
+    const int shown = inkHeight(darkRows(Picture(box)));
+    CHECK(shown > 0);
+    CHECK(shown == inkHeight(drawnRows(dialogFont, L"Secejigu")));
+
+    window.setPasswordText(std::u16string(254, u'W'));
+    CHECK(height(boxFont()) < height(dialogFont));
+
+    // Back to a short one: back to the dialog font.
+    window.setPasswordText(u"Rererere");
+    CHECK(height(boxFont()) == height(dialogFont));
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture, "the password box draws its text crisp in the window text colour")

@@ -374,6 +374,34 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the open drive list is as wide as its long
     CHECK(open.right - open.left >= text.cx);
 }
 
+TEST_CASE_FIXTURE(SaveDialogFixture, "a folder name cut short in the folder list shows whole in its tool tip")
+{
+    const std::u16string longName = std::u16string(40, u'W') + u" резервные копии";
+    dialog.showFolder({u"C:\\Users",
+                       {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}},
+                       {{longName, u"C:\\Users\\" + longName}, {u"Анна", u"C:\\Users\\Анна"}}});
+    dialog.show();
+    const HWND list = control(FrmSaveControl::DirEd);
+    // What the tool tip asks for while the mouse rests on an entry.
+    const auto tipOver = [&](LRESULT entry) {
+        RECT rect{};
+        SendMessageW(list, LB_GETITEMRECT, entry, reinterpret_cast<LPARAM>(&rect));
+        POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+        ClientToScreen(list, &centre);
+        SetCursorPos(centre.x, centre.y);
+        NMTTDISPINFOW info{};
+        info.hdr.code = TTN_GETDISPINFOW;
+        info.hdr.idFrom = reinterpret_cast<UINT_PTR>(list);
+        info.uFlags = TTF_IDISHWND;
+        SendMessageW(dialog.handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+        return info.lpszText ? std::u16string(reinterpret_cast<const char16_t*>(info.lpszText)) : u"";
+    };
+    CHECK(readable(tipOver(2)) == readable(longName));
+    // Names the list shows whole have no tool tip.
+    CHECK(tipOver(3).empty());
+    CHECK(tipOver(1).empty());
+}
+
 TEST_CASE_FIXTURE(SaveDialogFixture, "Cancel's hide and a later show keep what the user typed")
 {
     dialog.show();

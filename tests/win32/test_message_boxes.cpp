@@ -21,6 +21,8 @@ struct SeenBox
     std::u16string text;
     HICON icon = nullptr;
     std::vector<std::u16string> buttons;
+    RECT frame{};
+    RECT okButton{};
     bool seen = false;
 };
 
@@ -36,6 +38,7 @@ BOOL CALLBACK readChild(HWND child, LPARAM)
         return TRUE;
     if (hasClass(child, L"Button")) {
         watched->buttons.push_back(windowText(child));
+        GetWindowRect(child, &watched->okButton);
     } else if (hasClass(child, L"Static")) {
         if ((style(child) & SS_TYPEMASK) == SS_ICON)
             watched->icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
@@ -54,6 +57,7 @@ void CALLBACK readAndClose(HWND, UINT, UINT_PTR timer, DWORD)
     KillTimer(nullptr, timer);
     watched->seen = true;
     watched->title = windowText(watchedBox);
+    GetWindowRect(watchedBox, &watched->frame);
     EnumChildWindows(watchedBox, readChild, 0);
     PostMessageW(watchedBox, WM_COMMAND, IDOK, 0);
 }
@@ -118,6 +122,43 @@ TEST_CASE("a message box shows its text, the style's icon, one OK button and its
     }
 }
 
+TEST_CASE("a message with a long path or name stays on the screen, every character shown")
+{
+    std::u16string deep = u"c:\\Users\\Пользователь";
+    while (deep.size() < 600)
+        deep += u"\\папка";
+    struct Row
+    {
+        const char* name;
+        std::u16string text;
+    };
+    const Row rows[] = {
+        {"a deep path", u"Ваш пароль сохранен в файле " + deep + u"\\MyPassword.txt"},
+        {"a folder name of 250 characters",
+         u"Ваш пароль сохранен в файле d:\\" + std::u16string(250, u'ж') + u"\\MyPassword.txt"},
+        {"a long file name in an error",
+         u"Не удалось сохранить пароль в файле d:\\" + std::u16string(255, u'W') + u": имя слишком длинное."},
+    };
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT work = monitor.rcWork;
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const SeenBox box = showAndRead(row.text, MessageStyle::Information, u"");
+            REQUIRE(box.seen);
+            CHECK(box.frame.right - box.frame.left <= work.right - work.left);
+            CHECK(box.okButton.left >= work.left);
+            CHECK(box.okButton.right <= work.right);
+            // Only line breaks were added; every character is shown as it was.
+            std::u16string shown = box.text;
+            std::erase(shown, u'\n');
+            CHECK(readable(shown) == readable(row.text));
+        }
+    }
+}
+
 namespace {
 
 class TickingEvents final : public MainWindowEvents
@@ -133,16 +174,6 @@ public:
     void tick() override { ++ticks; }
 
     int ticks = 0;
-};
-
-class IgnoredSaveEvents final : public SaveDialogEvents
-{
-public:
-    void drivePicked(std::size_t) override {}
-    void folderOpened(const std::u16string&) override {}
-    void ok() override {}
-    void cancel() override {}
-    void closeBox() override {}
 };
 
 } // namespace

@@ -16,7 +16,7 @@ TEST_CASE("printing without a default printer is a runtime error with its Russia
 {
     std::optional<std::u16string> message;
     try {
-        WinPrinter().printLine(u"Rererere");
+        WinPrinter().print(u"Rererere");
     } catch (const RuntimeError& error) {
         message = error.message();
     }

@@ -7,33 +7,6 @@
 
 namespace tamberly::testing {
 
-namespace {
-
-class IgnoredMainEvents final : public MainWindowEvents
-{
-public:
-    void generate() override {}
-    void clear() override {}
-    void print() override {}
-    void quit() override {}
-    void save() override {}
-    void about() override {}
-    void copy() override {}
-    void tick() override {}
-};
-
-class IgnoredSaveEvents final : public SaveDialogEvents
-{
-public:
-    void drivePicked(std::size_t) override {}
-    void folderOpened(const std::u16string&) override {}
-    void ok() override {}
-    void cancel() override {}
-    void closeBox() override {}
-};
-
-} // namespace
-
 TEST_CASE("program end closes both windows at once and ends the message loop")
 {
     struct Row

@@ -24,7 +24,7 @@ set_tests_properties(wine_e2e_cups_start PROPERTIES FIXTURES_SETUP wine_cups)
 set_tests_properties(wine_e2e_cups_stop PROPERTIES FIXTURES_CLEANUP wine_cups)
 
 set(wine_e2e_scenarios caption escape empty_save save_file rejected_length cdrom_drive unreadable_drive
-    full_drive print screenshots)
+    full_drive print print_long screenshots)
 foreach(scenario IN LISTS wine_e2e_scenarios)
   add_test(NAME wine_e2e_${scenario}
            COMMAND ${TAMBERLY_HOST_PYTHON3} ${wine_e2e_script} ${scenario} ${TAMBERLY_WINE_EXE}
@@ -35,4 +35,4 @@ foreach(scenario IN LISTS wine_e2e_scenarios)
                                                        SKIP_RETURN_CODE 77 LABELS e2e_wine
                                                        RESOURCE_LOCK wine_desktop)
 endforeach()
-set_tests_properties(wine_e2e_print PROPERTIES FIXTURES_REQUIRED "wine_prefix;wine_cups")
+set_tests_properties(wine_e2e_print wine_e2e_print_long PROPERTIES FIXTURES_REQUIRED "wine_prefix;wine_cups")

@@ -11,8 +11,8 @@ void CopiedPassword::copy(std::u16string_view text)
 {
     if (text.empty())
         return;
-    // A copy that fails leaves nothing of ours on the clipboard to wait for.
-    m_copy.reset();
+    // A copy that fails changes nothing here: an earlier copy still on the clipboard is cleared in its
+    // own time.
     m_copy = m_clipboard.putSecret(text);
     m_due = m_clock.now() + Lifetime;
 }

@@ -190,6 +190,20 @@ TEST_CASE("copy: a clipboard that another program holds open")
         program.copy();
         CHECK(program.fakes.clipboard.text == u"Rererere");
     }
+    SUBCASE("a copy refused after an earlier one: the earlier copy is still cleared in its time")
+    {
+        CopyingProgram program;
+        program.copy(0, 4);
+        program.wait(10s);
+        program.fakes.clipboard.busy = true;
+        program.copy();
+        CHECK(program.fakes.messages.shown == std::vector{CopyFailed});
+        program.fakes.clipboard.busy = false;
+        program.wait(19s);
+        CHECK(program.fakes.clipboard.text == u"Rere");
+        program.wait(1s);
+        CHECK(program.fakes.clipboard.text == std::nullopt);
+    }
     SUBCASE("the clearing after 30 seconds is tried again each second, without a message")
     {
         CopyingProgram program;

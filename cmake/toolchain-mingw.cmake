@@ -15,6 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# CTest runs every test executable through it.
-find_program(TAMBERLY_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${TAMBERLY_WINE})
+# CTest runs every test executable through it. Only the tests need it: without Wine the program
+# still builds, and the tests say they are skipped.
+find_program(TAMBERLY_WINE wine)
+if(TAMBERLY_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TAMBERLY_WINE})
+endif()

@@ -27,8 +27,14 @@ std::u16string failureReason(FailureKind kind, int code)
         return u"папка не существует";
     case FailureKind::NameTooLong:
         return u"слишком длинное имя файла";
+    case FailureKind::PathTooLong:
+        return u"слишком длинный путь к файлу";
     case FailureKind::NotRegularFile:
         return u"это не обычный файл, а папка, канал или устройство";
+    case FailureKind::FileBusy:
+        return u"файл занят другой программой";
+    case FailureKind::DanglingLink:
+        return u"это ссылка на файл, которого нет";
     case FailureKind::Quota:
         return u"превышена дисковая квота";
     case FailureKind::IoError:

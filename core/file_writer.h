@@ -17,6 +17,9 @@ enum class FailureKind {
     NotRegularFile,
     Quota,
     IoError,
+    PathTooLong,
+    FileBusy,      // another program holds the file open and lets nobody replace it
+    DanglingLink,  // a link whose file does not exist
     FileTooLarge,  // past the file-size limit the system sets for the program
     ForeignFile,   // another user's file, which this user may not make theirs or write into
     ForeignLink,   // a link another user made, which is never followed
@@ -50,12 +53,14 @@ class FileWriter
 public:
     virtual ~FileWriter() = default;
 
-    // Makes the file at target hold exactly these bytes. Only a regular file is replaced; a link is
-    // followed to the file it names only when it is the user's own or the system's. A replaced file
-    // keeps its mode, owner, group and access lists, so nobody reads the new password who could not
-    // read the old one; another user's file or link is refused. A failure before the new file takes
-    // the old one's place leaves the old file as it was and nothing else behind; once it has taken
-    // it, the write counts as done. Throws FileWriteError.
+    // Makes the file at target hold exactly these bytes. Only a regular file is replaced; on Linux a
+    // link is followed to the file it names only when it is the user's own or root's, and another
+    // user's file or link is refused. A replaced file keeps who may read it and whose it is (its
+    // mode, owner, group, access list and attributes on Linux; on Windows its access list and
+    // marks), so nobody reads the new password who could not read the old one, and a new file is the
+    // saving user's alone. A failure before the new file takes the old one's place leaves the old
+    // file as it was and nothing else behind; once it has taken it, the write counts as done. Throws
+    // FileWriteError.
     virtual void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) = 0;
 };
 

@@ -11,7 +11,12 @@ namespace tamberly {
 
 MainWindowPresenter::MainWindowPresenter(MainWindowView& view, const Services& services, ProgramState& state,
                                          SaveDialogFactory& saveDialogs)
-    : m_view(view), m_services(services), m_state(state), m_saveDialogs(saveDialogs)
+    : m_view(view), m_copied(services.clipboard, services.clock),
+      m_end(m_copied, services.messages, services.programEnd),
+      m_services{services.messages, services.printer, services.userName, services.random,  m_end,
+                 services.drives,   services.folders, services.files,    services.encoder, services.clipboard,
+                 services.clock},
+      m_state(state), m_saveDialogs(saveDialogs)
 {
 }
 
@@ -62,6 +67,7 @@ void MainWindowPresenter::tick()
 {
     // Runs about a thousand times a second: no allocation; the view returns at once for a
     // visibility a control already has.
+    m_copied.tick();
     m_state.randomLength = nextRandomLength(m_services.random);
     switch (m_view.randomLengthValue()) {
     case Unchecked:
@@ -111,6 +117,15 @@ void MainWindowPresenter::save()
             m_saveDialog = std::move(dialog);
         }
         m_saveDialog->show();
+    });
+}
+
+void MainWindowPresenter::copy()
+{
+    guarded(m_services.messages, [this] {
+        std::u16string selected = m_view.selectedPasswordText();
+        const ScopedWipe wipeSelected(selected);
+        m_copied.copy(selected);
     });
 }
 

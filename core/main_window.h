@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copied_password.h"
 #include "length_rules.h"
 #include "program_state.h"
 #include "services.h"
@@ -25,6 +26,8 @@ public:
     virtual int randomLengthValue() const = 0;
     virtual int euphonyValue() const = 0;
     virtual std::u16string passwordText() const = 0;
+    // The part of the password box's text the user has selected; empty when nothing is.
+    virtual std::u16string selectedPasswordText() const = 0;
     virtual void setPasswordText(std::u16string_view text) = 0;
     // The length box, then its maximum label, then its caption label.
     virtual void setLengthInputVisible(bool visible) = 0;
@@ -43,6 +46,8 @@ public:
     virtual void quit() = 0;
     virtual void save() = 0;
     virtual void about() = 0;
+    // Copy in the password box: Ctrl+C, Ctrl+Insert or its context menu's Copy.
+    virtual void copy() = 0;
     // One tick of the 1 ms timer.
     virtual void tick() = 0;
 };
@@ -64,16 +69,21 @@ public:
     void quit() override;
     void save() override;
     void about() override;
+    void copy() override;
     void tick() override;
 
     // The save dialog from the first Save until its close box; null otherwise.
     SaveDialogPresenter* saveDialog() const;
     const RejectionCounter& rejections() const { return m_rejections; }
+    const CopiedPassword& copiedPassword() const { return m_copied; }
 
 private:
     void showRejection();
 
     MainWindowView& m_view;
+    CopiedPassword m_copied;
+    ClearingProgramEnd m_end;
+    // The given services, but every end of the program, the save dialog's too, goes through m_end.
     Services m_services;
     ProgramState& m_state;
     SaveDialogFactory& m_saveDialogs;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clipboard.h"
+#include "clock.h"
 #include "drive_catalogue.h"
 #include "encoder.h"
 #include "file_writer.h"
@@ -25,6 +27,8 @@ struct Services
     FolderLister& folders;
     FileWriter& files;
     Windows1251Encoder& encoder;
+    Clipboard& clipboard;
+    Clock& clock;
 };
 
 } // namespace tamberly

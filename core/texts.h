@@ -60,6 +60,9 @@ inline constexpr std::u16string_view PrinterUnavailable =
 inline constexpr std::u16string_view PrintUnfinished = u"Не удалось напечатать пароль: печать не завершена.";
 inline constexpr std::u16string_view PrintDoesNotFit =
     u"Не удалось напечатать пароль: он не помещается на странице этого принтера.";
+inline constexpr std::u16string_view ClipboardCopyFailed = u"Не удалось скопировать пароль в буфер обмена.";
+inline constexpr std::u16string_view ClipboardNotCleared =
+    u"Не удалось очистить буфер обмена: скопированный пароль остался в нём.";
 inline constexpr std::u16string_view RandomUnavailable = u"Не удалось запустить генератор случайных чисел.";
 inline constexpr std::u16string_view NotEncodable =
     u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть знаки, которых нет в кодировке "
@@ -94,6 +97,6 @@ inline constexpr std::u16string_view WindowsNameTooLongText =
     u"Не удалось сохранить пароль: имя файла длиннее 255 знаков, а Windows таких не допускает.";
 inline constexpr std::u16string_view WindowsReservedNameText =
     u"Не удалось сохранить пароль: это имя Windows оставляет за устройством "
-    u"(CON, PRN, AUX, NUL, COM1–COM9, LPT1–LPT9).";
+    u"(CON, PRN, AUX, NUL, COM0–COM9, LPT0–LPT9).";
 
 } // namespace tamberly::texts

@@ -45,9 +45,10 @@ bool isDeviceName(std::u16string_view fileName)
         return false;
     const std::u16string_view prefix = stem.substr(0, 3);
     const char16_t number = stem[3];
-    // The superscript digits count too: the system reads them as 1, 2 and 3.
+    // 0 is among them in the system's list of device names, and the superscript digits count too:
+    // the system reads them as 1, 2 and 3.
     const bool port =
-        (number >= u'1' && number <= u'9') || number == u'¹' || number == u'²' || number == u'³';
+        (number >= u'0' && number <= u'9') || number == u'¹' || number == u'²' || number == u'³';
     return port && (equalsIgnoringCase(prefix, u"com") || equalsIgnoringCase(prefix, u"lpt"));
 }
 

@@ -1,6 +1,12 @@
 #include "file_writer_win.h"
 
+#include "long_path_win.h"
+#include "security_win.h"
+#include "windows_file_names.h"
+
 #include <windows.h>
+
+#include <aclapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +19,10 @@ namespace tamberly {
 
 namespace {
 
-namespace fs = std::filesystem;
+// The longest path the system takes, in the long form.
+constexpr std::size_t LongestPath = 32767;
+// The longest name of our own files beside the target: ".tamberly-", 20 digits, ".tmp".
+constexpr std::size_t LongestOwnName = 34;
 
 FailureKind kindOf(DWORD code)
 {
@@ -23,12 +32,16 @@ FailureKind kindOf(DWORD code)
         return FailureKind::NoSpace;
     case ERROR_ACCESS_DENIED:
         return FailureKind::NoPermission;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return FailureKind::FileBusy;
     case ERROR_WRITE_PROTECT:
         return FailureKind::ReadOnlyFileSystem;
     case ERROR_PATH_NOT_FOUND:
         return FailureKind::FolderMissing;
     case ERROR_FILENAME_EXCED_RANGE:
-        return FailureKind::NameTooLong;
+        return FailureKind::PathTooLong;
     case ERROR_CRC:
     case ERROR_IO_DEVICE:
         return FailureKind::IoError;
@@ -72,15 +85,36 @@ private:
     HANDLE m_handle;
 };
 
-// What the target names: a link is followed to the file it names, which is the one replaced.
+std::wstring_view nameOf(std::wstring_view path)
+{
+    return path.substr(path.rfind(L'\\') + 1);
+}
+
+std::wstring folderOf(std::wstring_view path)
+{
+    return std::wstring(path.substr(0, path.rfind(L'\\')));
+}
+
+// Said before anything is made, since past these limits a system may report the folder missing.
+void checkLength(std::wstring_view path)
+{
+    const std::size_t name = nameOf(path).size();
+    if (name > WindowsMaxFileNameLength)
+        throw FileWriteError(FailureKind::NameTooLong, ERROR_FILENAME_EXCED_RANGE);
+    if (path.size() - name + std::max(name, LongestOwnName) >= LongestPath)
+        throw FileWriteError(FailureKind::PathTooLong, ERROR_FILENAME_EXCED_RANGE);
+}
+
+// What the target names, in the long form: a link is followed to the file it names, which is the
+// one replaced.
 struct Resolved
 {
-    fs::path path;
+    std::wstring path;
     bool exists = false;
     DWORD attributes = 0;
 };
 
-Resolved resolve(const fs::path& target)
+Resolved resolve(const std::wstring& target)
 {
     Resolved resolved{target};
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -94,8 +128,14 @@ Resolved resolve(const fs::path& target)
     const Handle handle(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle.valid())
-        failWithLastError();
+    if (!handle.valid()) {
+        const DWORD error = GetLastError();
+        // The name is there, but what it leads to is not.
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
+            throw FileWriteError(FailureKind::DanglingLink, static_cast<int>(error));
+        fail(error);
+    }
     BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileType(handle.get()) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(handle.get(), &information) ||
@@ -104,6 +144,7 @@ Resolved resolve(const fs::path& target)
     resolved.exists = true;
     resolved.attributes = information.dwFileAttributes;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // The final path comes in the long form already.
         std::wstring final(MAX_PATH, L'\0');
         DWORD length = GetFinalPathNameByHandleW(handle.get(), final.data(), static_cast<DWORD>(final.size()),
                                                  FILE_NAME_NORMALIZED);
@@ -115,15 +156,63 @@ Resolved resolve(const fs::path& target)
         if (length == 0 || length >= final.size())
             failWithLastError();
         final.resize(length);
-        resolved.path = fs::path(final);
+        resolved.path = std::move(final);
+        checkLength(resolved.path);
     }
     return resolved;
 }
 
-fs::path folderOf(const fs::path& file)
+// Grants the saving user, the system and the administrators alone, as a new file of the Linux
+// program is 0600; the folder's inheritable entries are not added.
+class PrivateSecurity
 {
-    const fs::path folder = file.parent_path();
-    return folder.empty() ? fs::path(L".") : folder;
+public:
+    PrivateSecurity()
+        : m_user(userSid()), m_system(wellKnownSid(WinLocalSystemSid)),
+          m_administrators(wellKnownSid(WinBuiltinAdministratorsSid)),
+          m_acl(accessList(
+              {{m_user, FILE_ALL_ACCESS}, {m_system, FILE_ALL_ACCESS}, {m_administrators, FILE_ALL_ACCESS}}))
+    {
+        if (m_acl.empty() || !InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+            !SetSecurityDescriptorDacl(&m_descriptor, TRUE, reinterpret_cast<ACL*>(m_acl.data()), FALSE) ||
+            !SetSecurityDescriptorControl(&m_descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+            failWithLastError();
+        m_attributes.lpSecurityDescriptor = &m_descriptor;
+    }
+    PrivateSecurity(const PrivateSecurity&) = delete;
+    PrivateSecurity& operator=(const PrivateSecurity&) = delete;
+
+    SECURITY_ATTRIBUTES* attributes() { return &m_attributes; }
+
+private:
+    Sid m_user;
+    Sid m_system;
+    Sid m_administrators;
+    std::vector<unsigned char> m_acl;
+    SECURITY_DESCRIPTOR m_descriptor{};
+    SECURITY_ATTRIBUTES m_attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+std::wstring ownName(const std::wstring& folder, std::random_device& random)
+{
+    const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
+    return longPathIn(folder, L".tamberly-" + std::to_wstring(tag) + L".tmp");
+}
+
+// A name of our own in the folder that nothing holds yet.
+std::wstring unusedName(const std::wstring& folder)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring path = ownName(folder, random);
+        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+            continue;
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            return path;
+        fail(error);
+    }
+    fail(ERROR_FILE_EXISTS);
 }
 
 // A new, empty file in the target's folder, so the move stays on one volume; removed again unless
@@ -131,13 +220,12 @@ fs::path folderOf(const fs::path& file)
 class TemporaryFile
 {
 public:
-    explicit TemporaryFile(const fs::path& folder)
+    TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security)
     {
         std::random_device random;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
-            m_path = folder / (L".tamberly-" + std::to_wstring(tag) + L".tmp");
-            HANDLE handle = CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            m_path = ownName(folder, random);
+            HANDLE handle = CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle != INVALID_HANDLE_VALUE) {
                 m_handle.emplace(handle);
@@ -159,11 +247,11 @@ public:
     }
 
     Handle& handle() { return *m_handle; }
-    const fs::path& path() const { return m_path; }
+    const std::wstring& path() const { return m_path; }
     void keep() { m_kept = true; }
 
 private:
-    fs::path m_path;
+    std::wstring m_path;
     std::optional<Handle> m_handle;
     bool m_kept = false;
 };
@@ -181,29 +269,109 @@ void writeAll(HANDLE file, std::span<const unsigned char> bytes)
     }
 }
 
+// The old file's owner goes to the new one where the system lets this user give it; elsewhere the
+// new file stays the user's own.
+void keepOwner(const std::wstring& from, const std::wstring& to)
+{
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetNamedSecurityInfoW(from.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return;
+    SetNamedSecurityInfoW(const_cast<wchar_t*>(to.c_str()), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner,
+                          nullptr, nullptr, nullptr);
+    LocalFree(descriptor);
+}
+
+// A move over a file that another program holds open without letting it be deleted is refused as
+// access denied; asking for delete access tells that case apart.
+[[noreturn]] void failOver(DWORD code, const std::wstring& target)
+{
+    if (code == ERROR_ACCESS_DENIED) {
+        const Handle probe(CreateFileW(target.c_str(), DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION)
+            throw FileWriteError(FailureKind::FileBusy, static_cast<int>(code));
+    }
+    fail(code);
+}
+
+void moveOver(TemporaryFile& temporary, const std::wstring& target)
+{
+    if (!MoveFileExW(temporary.path().c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        failOver(GetLastError(), target);
+    temporary.keep();
+}
+
+// The call made for saving over a file: the new file takes the old one's access list, short name,
+// streams, encryption and compression. The old file is set aside under a name of our own until the
+// new one is in place, so a failure part way can put it back.
+void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
+{
+    const std::wstring backup = unusedName(folderOf(temporary.path()));
+    if (ReplaceFileW(target.c_str(), temporary.path().c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+        temporary.keep();
+        DeleteFileW(backup.c_str());
+        return;
+    }
+    const DWORD error = GetLastError();
+    switch (error) {
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+        // The old file has the backup name already: the new one goes in its place, or the old one back.
+        if (!MoveFileExW(temporary.path().c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            const DWORD moveError = GetLastError();
+            MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+            fail(moveError);
+        }
+        temporary.keep();
+        DeleteFileW(backup.c_str());
+        return;
+    // Both files kept their names: a volume that cannot replace (FAT, some network shares) still
+    // takes a plain move.
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_INVALID_PARAMETER:
+    case ERROR_INVALID_FUNCTION:
+    case ERROR_NOT_SUPPORTED:
+        moveOver(temporary, target);
+        return;
+    default:
+        failOver(error, target);
+    }
+}
+
 } // namespace
 
-void WinFileWriter::replaceFile(const fs::path& target, std::span<const unsigned char> bytes)
+void WinFileWriter::replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes)
 {
-    const Resolved resolved = resolve(target);
+    const std::wstring given = longPath(target.native());
+    checkLength(given);
+    const Resolved resolved = resolve(given);
     // A read-only file is one the user keeps from changes; not every system's move refuses it.
     if (resolved.exists && (resolved.attributes & FILE_ATTRIBUTE_READONLY))
         fail(ERROR_ACCESS_DENIED);
-    TemporaryFile temporary(folderOf(resolved.path));
+    PrivateSecurity security;
+    TemporaryFile temporary(folderOf(resolved.path), security.attributes());
     writeAll(temporary.handle().get(), bytes);
     if (!FlushFileBuffers(temporary.handle().get()))
         failWithLastError();
     temporary.handle().close();
-    // The old file's hidden, system and archive marks go to the file that takes its place.
+    if (!resolved.exists) {
+        moveOver(temporary, resolved.path);
+        return;
+    }
+    // The old file's hidden, system and archive marks go to the file that takes its place, where
+    // the replacing call does not carry them itself.
     constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if (resolved.exists && (resolved.attributes & kept) &&
+    if ((resolved.attributes & kept) &&
         !SetFileAttributesW(temporary.path().c_str(), resolved.attributes & kept))
         failWithLastError();
-    if (!MoveFileExW(temporary.path().c_str(), resolved.path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        failWithLastError();
-    temporary.keep();
+    keepOwner(resolved.path, temporary.path());
+    replaceExisting(temporary, resolved.path);
 }
 
 } // namespace tamberly

@@ -1,8 +1,11 @@
 #include "system_folders.h"
 
+#include "long_path_win.h"
 #include "native_path.h"
 #include "runtime_error.h"
 #include "texts.h"
+
+#include <windows.h>
 
 #include <filesystem>
 
@@ -34,20 +37,45 @@ FolderEntry entryFor(const fs::path& path)
     return {shownPath(root ? path : path.filename()), path};
 }
 
+// Closes the search on every way out.
+class Search
+{
+public:
+    explicit Search(const std::wstring& folder)
+        : m_handle(FindFirstFileExW(longPathIn(folder, L"*").c_str(), FindExInfoBasic, &m_found,
+                                    FindExSearchNameMatch, nullptr, 0))
+    {
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+    ~Search()
+    {
+        if (m_handle != INVALID_HANDLE_VALUE)
+            FindClose(m_handle);
+    }
+
+    bool started() const { return m_handle != INVALID_HANDLE_VALUE; }
+    const WIN32_FIND_DATAW& found() const { return m_found; }
+    bool next() { return FindNextFileW(m_handle, &m_found); }
+
+private:
+    WIN32_FIND_DATAW m_found{};
+    HANDLE m_handle;
+};
+
 } // namespace
 
 FolderListing SystemFolderLister::list(const fs::path& folder)
 {
     const fs::path path = cleanPath(folder);
-    std::error_code error;
-    fs::directory_iterator it(path, error);
+    // The system is asked in the long form, so folders deeper than 260 characters are listed too.
+    const std::wstring system = longPath(path.native());
+    const DWORD attributes = GetFileAttributesW(system.c_str());
+    Search search(system);
     // A drive's root has no "." or ".." entries, so an empty one (a fresh medium) has no entries
-    // at all, which the iterator reports as a missing file: it is an empty folder.
-    std::error_code rootError;
-    if (error == std::errc::no_such_file_or_directory && !path.has_relative_path() &&
-        fs::is_directory(path, rootError))
-        error.clear();
-    if (error || !fs::is_directory(path, error))
+    // at all, which the search reports as a missing file: it is an empty folder.
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (!search.started() && GetLastError() != ERROR_FILE_NOT_FOUND))
         throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(path));
 
     FolderListing listing;
@@ -57,10 +85,10 @@ FolderListing SystemFolderLister::list(const fs::path& folder)
         if (!step.has_relative_path())
             break;
     }
-    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError))
-            listing.children.push_back(entryFor(it->path()));
+    for (bool more = search.started(); more; more = search.next()) {
+        const std::wstring_view name = search.found().cFileName;
+        if ((search.found().dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+            listing.children.push_back(entryFor(path / name));
     }
     sortFolders(listing.children);
     return listing;

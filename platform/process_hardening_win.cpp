@@ -1,13 +1,76 @@
 #include "process_hardening.h"
 
+#include "security_win.h"
+
 #include <windows.h>
+
+#include <aclapi.h>
+
+#include <cwchar>
+
+// This tool chain's werapi.h does not compile on its own; the two calls as the system documents them.
+extern "C" {
+HRESULT WINAPI WerAddExcludedApplication(PCWSTR exeName, BOOL allUsers);
+HRESULT WINAPI WerSetFlags(DWORD flags);
+}
 
 namespace tamberly {
 
+namespace {
+
+constexpr DWORD WerFaultReportingNoHeap = 1; // WER_FAULT_REPORTING_FLAG_NOHEAP
+
+// What another process of the user may still do: see this one, wait for it and end it, as a task
+// manager does; not read or write its memory, start threads in it, take its handles or change these
+// rights.
+constexpr DWORD UserRights = SYNCHRONIZE | READ_CONTROL | PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION |
+                             PROCESS_QUERY_LIMITED_INFORMATION;
+
+// Runs in place of error reporting, which would write a dump holding the password; nothing else
+// runs after it.
+LONG WINAPI endAtOnce(EXCEPTION_POINTERS* pointers)
+{
+    TerminateProcess(GetCurrentProcess(), pointers->ExceptionRecord->ExceptionCode);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// What a user without administrator rights can ask of error reporting: to leave this program out
+// for that user, and to put no heap into a report of this process. Whether reports are kept as
+// local dumps is the administrator's setting alone.
+void stayOutOfErrorReports()
+{
+    WerSetFlags(WerFaultReportingNoHeap);
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length == MAX_PATH)
+        return;
+    const wchar_t* name = std::wcsrchr(path, L'\\');
+    WerAddExcludedApplication(name ? name + 1 : path, FALSE);
+}
+
+void closeToOtherProcesses()
+{
+    const Sid system = wellKnownSid(WinLocalSystemSid);
+    const Sid user = userSid();
+    // Without it the owner could always change the access list, and then read the memory.
+    const Sid ownerRights = wellKnownSid(WinCreatorOwnerRightsSid);
+    std::vector<unsigned char> acl =
+        accessList({{system, PROCESS_ALL_ACCESS}, {user, UserRights}, {ownerRights, UserRights}});
+    if (acl.empty())
+        return;
+    SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT,
+                    DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                    reinterpret_cast<ACL*>(acl.data()), nullptr);
+}
+
+} // namespace
+
 void hardenProcess() noexcept
 {
-    // No error report boxes, so no crash dump of the process is offered to be sent anywhere.
     SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(endAtOnce);
+    stayOutOfErrorReports();
+    closeToOtherProcesses();
 }
 
 } // namespace tamberly

@@ -5,10 +5,11 @@ tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium
 # which loads libcups2 at run time to print; setfacl and getfacl for the access-list test.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
-    libcups2 locales x11-utils ghostscript acl)
+    libcups2 locales x11-utils ghostscript xclip acl)
 # The Windows program: the cross compiler, Wine to run its tests, a window manager for Wine's windows,
-# NSIS to make its installer.
-tamberly_packages_windows=(g++-mingw-w64-x86-64-posix wine wine64 openbox imagemagick xvfb nsis)
+# NSIS to make its installer, osslsigncode and openssl to sign it (the signing test makes a
+# throwaway certificate).
+tamberly_packages_windows=(g++-mingw-w64-x86-64-posix wine wine64 openbox imagemagick xvfb nsis osslsigncode openssl)
 
 # Installs the Debian packages given that are not installed yet; nothing when all are present.
 ensure_packages() {
@@ -34,9 +35,10 @@ werror_setting() {
     if [ -n "${CI:-}" ]; then echo ON; else echo OFF; fi
 }
 
+# With a target, only that target and what it needs (./run builds the program alone).
 build_tamberly() {
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLY_WERROR="$(werror_setting)"
-    cmake --build build
+    cmake --build build ${1:+--target "$1"}
 }
 
 # The Windows program and its tests, cross-built with mingw-w64 into build-windows/; the tests run

@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "password_box.h"
+#include "password_edit.h"
 #include "qt_text.h"
 #include "texts.h"
 #include "twips.h"
@@ -71,8 +72,9 @@ void FrmGen::buildControls()
 
     m_lblLong = label(this, "lblLong", qt(texts::LengthLabel), twipsRect(360, 1560, 1215, 255));
 
-    m_txtPass =
-        place<QPlainTextEdit>(this, "txtPass", twipsRect(240, 120, 4815, 1215), qt(texts::PasswordToolTip));
+    auto* password =
+        place<PasswordEdit>(this, "txtPass", twipsRect(240, 120, 4815, 1215), qt(texts::PasswordToolTip));
+    m_txtPass = password;
     m_txtPass->setToolTip(qt(texts::PasswordToolTip));
     m_txtPass->setReadOnly(true);
     m_txtPass->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -109,6 +111,7 @@ void FrmGen::buildControls()
     connect(m_lblClear, &QPushButton::clicked, this, [this] { m_events->clear(); });
     connect(m_cmdSave, &QPushButton::clicked, this, [this] { m_events->save(); });
     connect(m_cmdAbout, &QPushButton::clicked, this, [this] { m_events->about(); });
+    connect(password, &PasswordEdit::copyRequested, this, [this] { m_events->copy(); });
 }
 
 void FrmGen::setCaption(std::u16string_view caption)
@@ -134,6 +137,11 @@ int FrmGen::euphonyValue() const
 std::u16string FrmGen::passwordText() const
 {
     return u16(m_txtPass->toPlainText());
+}
+
+std::u16string FrmGen::selectedPasswordText() const
+{
+    return u16(m_txtPass->textCursor().selectedText());
 }
 
 void FrmGen::setPasswordText(std::u16string_view text)

@@ -29,6 +29,7 @@ public:
     int randomLengthValue() const override;
     int euphonyValue() const override;
     std::u16string passwordText() const override;
+    std::u16string selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;
     void setLengthInputVisible(bool visible) override;
 

@@ -6,6 +6,7 @@
 #include "guarded.h"
 #include "main_window.h"
 #include "process_hardening.h"
+#include "qt_clipboard.h"
 #include "qt_message_boxes.h"
 #include "qt_printer.h"
 #include "qt_program_end.h"
@@ -42,8 +43,10 @@ int main(int argc, char* argv[])
         tamberly::SystemFolderLister folders;
         tamberly::PosixFileWriter files;
         tamberly::SystemEncoder encoder;
-        const tamberly::Services services{messages, printer, userName, random, programEnd,
-                                          drives,   folders, files,    encoder};
+        tamberly::QtClipboard clipboard;
+        tamberly::SteadyClock clock;
+        const tamberly::Services services{messages, printer, userName, random,    programEnd, drives,
+                                          folders,  files,   encoder,  clipboard, clock};
         tamberly::ProgramState state;
         tamberly::QtSaveDialogs saveDialogs;
 

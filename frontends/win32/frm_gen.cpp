@@ -2,6 +2,7 @@
 
 #include "controls.h"
 #include "password_box_fit.h"
+#include "password_copy.h"
 #include "secret_text.h"
 #include "texts.h"
 
@@ -82,6 +83,7 @@ void FrmGen::buildControls()
     SendMessageW(length, EM_SETLIMITTEXT, 0, 0);
     leaveDialogKeys(password);
     breakLinesAnywhere(password);
+    reportCopies(password);
     m_toolTips = makeToolTips(handle());
     addToolTip(m_toolTips, length, texts::LengthToolTip);
     addToolTip(m_toolTips, password, texts::PasswordToolTip);
@@ -156,6 +158,10 @@ LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
                 throw;
             }
         }
+        return 0;
+    case PasswordCopyRequest:
+        if (m_events)
+            m_events->copy();
         return 0;
     case WM_CLOSE:
         // A close request from the window system ends the program, as Quit does.
@@ -239,6 +245,19 @@ int FrmGen::euphonyValue() const
 std::u16string FrmGen::passwordText() const
 {
     return windowText(control(FrmGenControl::TxtPass));
+}
+
+std::u16string FrmGen::selectedPasswordText() const
+{
+    const HWND box = control(FrmGenControl::TxtPass);
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    std::u16string shown = windowText(box);
+    const ScopedWipe wipeShown(shown);
+    if (start >= end || start >= shown.size())
+        return {};
+    return shown.substr(start, end - start);
 }
 
 void FrmGen::setPasswordText(std::u16string_view text)

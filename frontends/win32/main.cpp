@@ -9,6 +9,7 @@
 #include "system_encoder.h"
 #include "system_folders.h"
 #include "system_user_name.h"
+#include "win_clipboard.h"
 #include "win_message_boxes.h"
 #include "win_printer.h"
 #include "win_program_end.h"
@@ -41,8 +42,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         tamberly::SystemFolderLister folders;
         tamberly::WinFileWriter files;
         tamberly::SystemEncoder encoder;
-        const tamberly::Services services{messages, printer, userName, random, programEnd,
-                                          drives,   folders, files,    encoder};
+        tamberly::WinClipboard clipboard;
+        tamberly::SteadyClock clock;
+        const tamberly::Services services{messages, printer, userName, random,    programEnd, drives,
+                                          folders,  files,   encoder,  clipboard, clock};
         tamberly::ProgramState state;
         tamberly::WinSaveDialogs saveDialogs;
 

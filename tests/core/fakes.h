@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clipboard.h"
+#include "clock.h"
 #include "drive_catalogue.h"
 #include "encoder.h"
 #include "file_writer.h"
@@ -15,11 +17,13 @@
 #include "runtime_error.h"
 #include "save_dialog.h"
 #include "services.h"
+#include "texts.h"
 #include "user_name.h"
 
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -121,8 +125,73 @@ private:
 class CountingProgramEnd final : public ProgramEnd
 {
 public:
-    void endProgram() override { ++ends; }
+    void endProgram() override
+    {
+        ++ends;
+        if (onEnd)
+            onEnd();
+    }
     int ends = 0;
+    // Runs as the program ends, while its windows are still there.
+    std::function<void()> onEnd;
+};
+
+// The system clipboard, shared with other programs. What the program puts there is marked as a
+// secret; what other programs put is not. Every change gives a new stamp, as the systems do.
+class FakeClipboard final : public Clipboard
+{
+public:
+    ClipboardStamp putSecret(std::u16string_view put) override
+    {
+        if (busy) {
+            ++refusals;
+            throw RuntimeError(texts::ClipboardCopyFailed);
+        }
+        text = put;
+        secret = true;
+        ++puts;
+        return ++m_stamp;
+    }
+    ClipboardStamp stamp() override { return m_stamp; }
+    void clear() override
+    {
+        if (busy) {
+            ++refusals;
+            throw RuntimeError(texts::ClipboardNotCleared);
+        }
+        text.reset();
+        secret = false;
+        ++clears;
+        ++m_stamp;
+    }
+
+    // Another program puts its own text there, or empties the clipboard.
+    void putByOtherProgram(std::optional<std::u16string> other)
+    {
+        text = std::move(other);
+        secret = false;
+        ++m_stamp;
+    }
+
+    std::optional<std::u16string> text; // nothing while the clipboard is empty
+    bool secret = false;
+    bool busy = false; // another program holds the clipboard open
+    int puts = 0;
+    int clears = 0;
+    int refusals = 0; // calls refused while busy
+
+private:
+    ClipboardStamp m_stamp = 0;
+};
+
+// A clock that moves only when the test moves it.
+class ManualClock final : public Clock
+{
+public:
+    TimePoint now() override { return current; }
+    void advance(std::chrono::steady_clock::duration by) { current += by; }
+
+    TimePoint current{std::chrono::hours(1)};
 };
 
 class FakeDriveCatalogue final : public DriveCatalogue
@@ -274,10 +343,13 @@ struct FakeServices
     FakeFolderLister folders;
     RecordingFileWriter files;
     Windows1251Subset encoder;
+    FakeClipboard clipboard;
+    ManualClock clock;
 
     Services services()
     {
-        return {messages, printer, userName, random, programEnd, drives, folders, files, encoder};
+        return {messages, printer, userName, random,    programEnd, drives,
+                folders,  files,   encoder,  clipboard, clock};
     }
 };
 
@@ -291,7 +363,16 @@ public:
     int randomLengthValue() const override { return randomLength; }
     int euphonyValue() const override { return euphony; }
     std::u16string passwordText() const override { return password; }
-    void setPasswordText(std::u16string_view text) override { password = text; }
+    std::u16string selectedPasswordText() const override
+    {
+        return password.substr(std::min(selectionStart, password.size()), selectionLength);
+    }
+    // A new text drops the selection, as the password box does.
+    void setPasswordText(std::u16string_view text) override
+    {
+        password = text;
+        selectionStart = selectionLength = 0;
+    }
     void setLengthInputVisible(bool visible) override
     {
         lengthInputVisible = visible;
@@ -303,6 +384,9 @@ public:
     int randomLength = Unchecked;
     int euphony = Checked;
     std::u16string password;
+    // What the user selected in the password box.
+    std::size_t selectionStart = 0;
+    std::size_t selectionLength = 0;
     bool lengthInputVisible = true;
     int visibilitySets = 0;
 };
@@ -420,6 +504,21 @@ struct FakeProgram
     {
         view.length = length;
         presenter.generate();
+    }
+
+    // Selects characters of the password box and copies them: Ctrl+C, Ctrl+Insert or the menu's Copy.
+    void copy(std::size_t start = 0, std::size_t length = std::u16string::npos)
+    {
+        view.selectionStart = start;
+        view.selectionLength = length;
+        presenter.copy();
+    }
+
+    // Time passes, and the timer ticks at its end.
+    void wait(std::chrono::steady_clock::duration time)
+    {
+        fakes.clock.advance(time);
+        presenter.tick();
     }
 
     FakeServices fakes;

@@ -37,7 +37,6 @@ TEST_CASE("Windows file names: device names, forbidden characters and a dot or b
         {"a device name inside a longer name", u"CONSOLE.txt", std::nullopt},
         {"a device name after the first dot", u"notes.con", std::nullopt},
         {"port without its number", u"COM.txt", std::nullopt},
-        {"port number 0", u"LPT0.txt", std::nullopt},
         {"port number 10", u"COM10", std::nullopt},
         {"CON", u"CON", texts::WindowsReservedNameText},
         {"con with an extension", u"con.txt", texts::WindowsReservedNameText},
@@ -46,6 +45,9 @@ TEST_CASE("Windows file names: device names, forbidden characters and a dot or b
         {"AUX", u"AUX", texts::WindowsReservedNameText},
         {"COM1", u"COM1.txt", texts::WindowsReservedNameText},
         {"lpt9 in lower case", u"lpt9", texts::WindowsReservedNameText},
+        {"COM0", u"COM0", texts::WindowsReservedNameText},
+        {"lpt0 with an extension", u"lpt0.txt", texts::WindowsReservedNameText},
+        {"COM0 with blanks before the extension", u"COM0 .doc", texts::WindowsReservedNameText},
         {"COM with a superscript one", u"COM¹.txt", texts::WindowsReservedNameText},
         {"a device name with blanks before the extension", u"CON  .txt", texts::WindowsReservedNameText},
         {"CONIN$", u"CONIN$.txt", texts::WindowsReservedNameText},
@@ -85,6 +87,7 @@ TEST_CASE("Windows file names: the save dialog refuses them only where paths are
     };
     const Row rows[] = {
         {"a device name with the .txt option", u"CON", FileOption::Txt, texts::WindowsReservedNameText},
+        {"port 0 with the .doc option", u"COM0", FileOption::Doc, texts::WindowsReservedNameText},
         {"a name ending in a dot with no extension added", u"keys.", FileOption::Other,
          texts::WindowsTrailingDotText},
         {"a question mark", u"keys?", FileOption::Doc, texts::WindowsForbiddenCharText},

@@ -439,6 +439,107 @@ def scenario_no_printer(s, _):
     s.quit_with_escape()
 
 
+# Clipboard -----------------------------------------------------------------------------------------
+
+# What a copy from the password box may offer: the plain text in X11's text targets and the hint that
+# keeps clipboard managers from recording it, beside the targets every X selection answers.
+PLAIN_TARGETS = {"TIMESTAMP", "TARGETS", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING", "STRING", "TEXT",
+                 "COMPOUND_TEXT", "text/plain", "text/plain;charset=utf-8", "x-kde-passwordManagerHint"}
+# The program clears a copy this long after it.
+CLIPBOARD_LIFETIME = 30.0
+
+
+def selection(s, which="clipboard", target="UTF8_STRING"):
+    """What an X selection holds in a target, as another program reads it: bytes, or None when nobody
+    holds the selection or it offers no such target."""
+    result = subprocess.run(["xclip", "-o", "-selection", which, "-t", target], env=s.env,
+                            capture_output=True, timeout=20)
+    return result.stdout if result.returncode == 0 else None
+
+
+def hold_selection(s, which, text):
+    """Another program puts a text into an X selection and holds it until it loses it; ended by its id
+    with the session."""
+    holder = subprocess.Popen(["xclip", "-i", "-quiet", "-selection", which], env=s.env,
+                              stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    s.cleanups.append(lambda: end_process(holder))
+    holder.stdin.write(text.encode())
+    holder.stdin.close()
+    poll(lambda: selection(s, which) == text.encode(), f"{text!r} in the {which} selection")
+    return holder
+
+
+def password_point(s, index):
+    """A point on the password box's first line, near the left edge of the character at the index."""
+    left, top = (value // TWIPS_PER_PIXEL for value in MAIN["txtPass"][:2])
+    x, y, _, _ = s.geometry(s.main)
+    return x + left + 6 + 6 * index, y + top + 10
+
+
+def copy_password(s):
+    """Copies the whole password from the box with Ctrl+A, Ctrl+C; returns the time just before the
+    copy and the text the clipboard then holds."""
+    s.click(s.main, MAIN["txtPass"])
+    s.key(s.main, "ctrl+a")
+    before = time.monotonic()
+    s.key(s.main, "ctrl+c")
+    text = poll(lambda: selection(s), "the copied password on the clipboard")
+    return before, text.decode()
+
+
+def check_secret_copy(s, text):
+    targets = set(selection(s, target="TARGETS").decode().split())
+    check("x-kde-passwordManagerHint" in targets, f"no secret hint among the targets {sorted(targets)}")
+    check(targets <= PLAIN_TARGETS, f"more than plain text offered: {sorted(targets - PLAIN_TARGETS)}")
+    hint = selection(s, target="x-kde-passwordManagerHint")
+    check(hint == b"secret", f"the hint holds {hint!r}")
+    check(euphonious_pattern(8).match(text), f"the clipboard holds {text!r}, not the 8-character password")
+
+
+def scenario_clipboard_cleared(s, _):
+    # Selecting in the box, with the mouse or the keys, leaves the PRIMARY selection to its owner.
+    primary = hold_selection(s, "primary", "another program's selection")
+    s.generate()
+    start, end = password_point(s, 0), password_point(s, 5)
+    s.xdotool("mousemove", str(start[0]), str(start[1]), "mousedown", "1", "mousemove", str(end[0]),
+              str(end[1]), "mouseup", "1")
+    s.xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    s.key(s.main, "shift+Home")
+    s.key(s.main, "ctrl+a")
+    check(selection(s, "primary") == b"another program's selection" and primary.poll() is None,
+          "selecting in the password box took the PRIMARY selection")
+    before, text = copy_password(s)
+    check_secret_copy(s, text)
+
+    # Nothing touches the clipboard until the program clears it, 30 s after the copy.
+    copied = time.monotonic()
+    poll(lambda: selection(s) is None, "the clipboard to be cleared", timeout=CLIPBOARD_LIFETIME + 30,
+         interval=0.2)
+    cleared = time.monotonic()
+    check(cleared - before >= CLIPBOARD_LIFETIME, f"the clipboard was cleared {cleared - before:.1f} s after the copy")
+    check(cleared - copied <= CLIPBOARD_LIFETIME + 15, f"the clipboard was cleared only after {cleared - copied:.1f} s")
+    check(selection(s, target="TARGETS") is None, "the clipboard still offers targets")
+
+    # The clipboard held the password the box showed.
+    password = saved_password(s.save_through_dialog())
+    check(password == text, f"the clipboard held {text!r}, the box {password!r}")
+
+
+def scenario_clipboard_kept(s, _):
+    s.generate()
+    before, text = copy_password(s)
+    check_secret_copy(s, text)
+    hold_selection(s, "clipboard", "another program's copy")
+    # Past the time the program would have cleared its own copy.
+    time.sleep(max(0.0, before + CLIPBOARD_LIFETIME + 3 - time.monotonic()))
+    held = selection(s)
+    check(held == b"another program's copy", f"the clipboard holds {held!r} after another program's copy")
+    check(s.running(), "the program ended")
+    s.quit_with_escape()
+    held = selection(s)
+    check(held == b"another program's copy", f"the clipboard holds {held!r} once the program ended")
+
+
 OLD_FILE = PURPOSE_1251 + b":Old-password+1\r\n"
 
 

@@ -177,9 +177,25 @@ def scenario_screenshots(s, context):
     s.quit_with_escape()
 
 
+def scenario_hardened(s, context):
+    """Another program of the same user may see the running program and end it, but may not read
+    its memory: the process's access list, set at start."""
+    probe = os.environ.get("TAMBERLY_WINE_PROBE")
+    if not probe:
+        raise Skip("no program to ask for the process with (TAMBERLY_WINE_PROBE)")
+    name = os.path.basename(context["binary"])
+    # PROCESS_VM_READ, PROCESS_VM_WRITE | PROCESS_VM_OPERATION, PROCESS_QUERY_LIMITED_INFORMATION
+    for rights, answer in (("10", "denied 5"), ("28", "denied 5"), ("1000", "opened")):
+        out = subprocess.run(["wine", probe, "open-named", name, rights], env=s.env, stdin=subprocess.DEVNULL,
+                             capture_output=True, text=True, timeout=120).stdout
+        check(out.strip() == answer, f"asking for rights {rights} gave {out.strip()!r}, not {answer!r}")
+    s.quit_with_escape()
+
+
 # The ones that need nothing of their own are the Linux program's scenarios, unchanged.
 SCENARIOS = {
     "caption": (scenario_caption, None),
+    "hardened": (scenario_hardened, None),
     "escape": (e2e.scenario_escape, None),
     "empty_save": (e2e.scenario_empty_save, None),
     "save_file": (e2e.scenario_save_file, None),

@@ -22,3 +22,10 @@ foreach(scenario IN ITEMS installer zip)
                        FIXTURES_REQUIRED "windows_packages;wine_prefix" TIMEOUT 300 LABELS e2e_wine
                        RESOURCE_LOCK wine_desktop)
 endforeach()
+
+# A certificate given to the build signs the program, the installer and the uninstaller.
+add_test(NAME windows_release_signed
+         COMMAND ${TAMBERLY_HOST_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/release_checks.py signed ${CMAKE_BINARY_DIR}
+                 ${wine_e2e_dir})
+set_tests_properties(windows_release_signed PROPERTIES FIXTURES_REQUIRED wine_prefix TIMEOUT 600
+                                                       LABELS "release;e2e_wine" RESOURCE_LOCK wine_desktop)

@@ -486,10 +486,12 @@ std::string shown(const Snapshot& shot, const std::string& except)
 
 std::string kindName(std::optional<FailureKind> kind)
 {
-    static const char* const names[] = {
-        "NoSpace", "NoPermission", "ReadOnlyFileSystem", "FolderMissing", "NameTooLong", "NotRegularFile",
-        "Quota",   "IoError",      "FileTooLarge",       "ForeignFile",   "ForeignLink", "AccessNotKept",
-        "Other"};
+    static const char* const names[] = {"NoSpace",       "NoPermission", "ReadOnlyFileSystem",
+                                        "FolderMissing", "NameTooLong",  "NotRegularFile",
+                                        "Quota",         "IoError",      "PathTooLong",
+                                        "FileBusy",      "DanglingLink", "FileTooLarge",
+                                        "ForeignFile",   "ForeignLink",  "AccessNotKept",
+                                        "Other"};
     return kind ? names[int(*kind)] : "success";
 }
 

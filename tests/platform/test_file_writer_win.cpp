@@ -1,33 +1,85 @@
 #include "file_writer_win.h"
+#include "security_win.h"
 #include "win_fixtures.h"
 
 #include <doctest/doctest.h>
 
 #include <windows.h>
 
-#include <fstream>
+#include <aclapi.h>
+#include <sddl.h>
+
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
 
 using namespace tamberly;
+using tamberly::testing::ChildProcess;
 using tamberly::testing::TempFolder;
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// The tests reach every file in the long form themselves, so a folder deeper than 260 characters
+// is read as any other.
+std::wstring whole(const fs::path& path)
+{
+    return L"\\\\?\\" + path.native();
+}
+
 std::string contentOf(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const HANDLE handle = CreateFileW(whole(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return "<no file>";
+    std::string content;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(handle, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+        content.append(buffer, read);
+    CloseHandle(handle);
+    return content;
 }
 
 void writeFile(const fs::path& file, const std::string& content)
 {
-    std::ofstream(file, std::ios::binary) << content;
+    const HANDLE handle = CreateFileW(whole(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(handle != INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(handle);
+}
+
+// The names a folder holds.
+std::set<std::wstring> namesIn(const fs::path& folder)
+{
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((whole(folder) + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.insert(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// Folders inside each other, their names 60 characters long, until the path is past the length.
+fs::path deepFolder(const fs::path& base, std::size_t length)
+{
+    fs::path folder = base;
+    while (folder.native().size() < length) {
+        folder /= std::wstring(60, L'д');
+        REQUIRE(CreateDirectoryW(whole(folder).c_str(), nullptr));
+    }
+    return folder;
 }
 
 std::span<const unsigned char> bytesOf(const std::string& text)
@@ -50,12 +102,26 @@ std::string kindName(std::optional<FailureKind> kind)
         return "folder missing";
     case FailureKind::NameTooLong:
         return "name too long";
+    case FailureKind::PathTooLong:
+        return "path too long";
     case FailureKind::NotRegularFile:
         return "not a regular file";
+    case FailureKind::FileBusy:
+        return "busy";
+    case FailureKind::DanglingLink:
+        return "dangling link";
     case FailureKind::Quota:
         return "quota";
     case FailureKind::IoError:
         return "I/O error";
+    case FailureKind::FileTooLarge:
+        return "too large";
+    case FailureKind::ForeignFile:
+        return "another user's file";
+    case FailureKind::ForeignLink:
+        return "another user's link";
+    case FailureKind::AccessNotKept:
+        return "access not kept";
     case FailureKind::Other:
         break;
     }
@@ -74,6 +140,45 @@ std::optional<FailureKind> replace(const fs::path& target, const std::string& co
     return std::nullopt;
 }
 
+// Whom a file's access list lets in: "user", "system", "administrators", or another SID as text.
+std::set<std::string> grantedTo(const fs::path& file)
+{
+    PACL acl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    REQUIRE(GetNamedSecurityInfoW(whole(file).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &acl, nullptr, &descriptor) == ERROR_SUCCESS);
+    std::set<std::string> granted;
+    if (!acl)
+        granted.insert("everyone, for want of a list");
+    const Sid user = userSid();
+    const Sid system = wellKnownSid(WinLocalSystemSid);
+    const Sid administrators = wellKnownSid(WinBuiltinAdministratorsSid);
+    for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        REQUIRE(GetAce(acl, i, reinterpret_cast<void**>(&header)));
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        const PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(header)->SidStart;
+        const auto is = [&](const Sid& known) {
+            return EqualSid(sid, const_cast<unsigned char*>(known.data()));
+        };
+        if (is(user)) {
+            granted.insert("user");
+        } else if (is(system)) {
+            granted.insert("system");
+        } else if (is(administrators)) {
+            granted.insert("administrators");
+        } else {
+            char* text = nullptr;
+            ConvertSidToStringSidA(sid, &text);
+            granted.insert(text ? text : "?");
+            LocalFree(text);
+        }
+    }
+    LocalFree(descriptor);
+    return granted;
+}
+
 const std::string Line = "\xC4\xEB\xFF\x20\xE2\xF1\xE5\xE3\xEE:Rererere\r\n";
 
 } // namespace
@@ -86,31 +191,49 @@ TEST_CASE("the Windows writer makes the file hold exactly the bytes, and leaves 
         std::optional<std::string> old; // the file before, when there is one
         std::string content;
         DWORD oldAttributes;
+        std::size_t depth; // how long the folder's path is at least
     };
+    constexpr DWORD marks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     const Row rows[] = {
-        {"a new file", std::nullopt, Line, 0},
-        {"a longer old file is replaced whole", std::string(4096, 'x'), Line, 0},
-        {"a shorter old file", "x", Line, 0},
-        {"no bytes", "old", "", 0},
-        {"a hidden file stays hidden", "old", Line, FILE_ATTRIBUTE_HIDDEN},
+        {"a new file", std::nullopt, Line, 0, 0},
+        {"a longer old file is replaced whole", std::string(4096, 'x'), Line, 0, 0},
+        {"a shorter old file", "x", Line, 0, 0},
+        {"no bytes", "old", "", 0, 0},
+        {"a hidden file stays hidden", "old", Line, FILE_ATTRIBUTE_HIDDEN, 0},
+        {"hidden, system and archive marks stay", "old", Line, marks, 0},
+        {"a new file in a folder deeper than 260 characters", std::nullopt, Line, 0, 300},
+        {"an old file in a folder deeper than 260 characters", "old", Line, FILE_ATTRIBUTE_HIDDEN, 300},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
-            const TempFolder folder;
-            const fs::path target = folder.path() / L"Мой пароль.txt";
+            const TempFolder temp;
+            const fs::path folder = deepFolder(temp.path(), row.depth);
+            const fs::path target = folder / L"Мой пароль.txt";
             if (row.old) {
                 writeFile(target, *row.old);
                 if (row.oldAttributes)
-                    REQUIRE(SetFileAttributesW(target.c_str(), row.oldAttributes));
+                    REQUIRE(SetFileAttributesW(whole(target).c_str(), row.oldAttributes));
             }
             CHECK(kindName(replace(target, row.content)) == "written");
             CHECK(contentOf(target) == row.content);
-            CHECK(folder.names() == std::set<std::wstring>{L"Мой пароль.txt"});
+            CHECK(namesIn(folder) == std::set<std::wstring>{L"Мой пароль.txt"});
             if (row.oldAttributes)
-                CHECK((GetFileAttributesW(target.c_str()) & row.oldAttributes) == row.oldAttributes);
+                CHECK((GetFileAttributesW(whole(target).c_str()) & row.oldAttributes) == row.oldAttributes);
         }
     }
+}
+
+TEST_CASE("a new file's access list lets in the saving user, the system and the administrators alone")
+{
+    const TempFolder folder;
+    const fs::path target = folder.path() / L"MyPassword.txt";
+    REQUIRE(kindName(replace(target, Line)) == "written");
+    const std::set<std::string> granted = grantedTo(target);
+    const std::set<std::string> allowed{"user", "system", "administrators"};
+    CHECK(granted.count("user") == 1);
+    for (const std::string& whom : granted)
+        CHECK_MESSAGE(allowed.count(whom) == 1, whom);
 }
 
 TEST_CASE("the Windows writer reports what stops it, with the old file as it was and no stray file")
@@ -127,31 +250,58 @@ TEST_CASE("the Windows writer reports what stops it, with the old file as it was
          FailureKind::FolderMissing},
         {"a folder in the target's place",
          [](const fs::path& folder) {
-             fs::create_directory(folder / L"x.txt");
+             CreateDirectoryW(whole(folder / L"x.txt").c_str(), nullptr);
              return folder / L"x.txt";
          },
          FailureKind::NotRegularFile},
         {"a read-only file",
          [](const fs::path& folder) {
              writeFile(folder / L"x.txt", "old");
-             SetFileAttributesW((folder / L"x.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+             SetFileAttributesW(whole(folder / L"x.txt").c_str(), FILE_ATTRIBUTE_READONLY);
              return folder / L"x.txt";
          },
          FailureKind::NoPermission},
+        {"a name of 260 characters",
+         [](const fs::path& folder) { return folder / (std::wstring(256, L'ж') + L".txt"); },
+         FailureKind::NameTooLong},
+        {"a path longer than the system takes",
+         [](const fs::path& folder) {
+             fs::path target = folder;
+             while (target.native().size() < 33000)
+                 target /= std::wstring(200, L'п');
+             return target / L"x.txt";
+         },
+         FailureKind::PathTooLong},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
             const TempFolder folder;
             const fs::path target = row.prepare(folder.path());
-            const std::set<std::wstring> before = folder.names();
-            const bool existed = fs::is_regular_file(target);
-            const std::string old = existed ? contentOf(target) : std::string();
+            const std::set<std::wstring> before = namesIn(folder.path());
+            const std::string old = contentOf(target);
 
             CHECK(kindName(replace(target, Line)) == kindName(row.kind));
-            CHECK(folder.names() == before);
-            if (existed)
-                CHECK(contentOf(target) == old);
+            CHECK(namesIn(folder.path()) == before);
+            CHECK(contentOf(target) == old);
         }
     }
+}
+
+TEST_CASE("a file that another program holds open is reported as busy and stays as it was")
+{
+    const TempFolder folder;
+    const fs::path target = folder.path() / L"Мой пароль.txt";
+    writeFile(target, "old");
+    {
+        ChildProcess holder(L"hold \"" + target.native() + L"\"");
+        REQUIRE(holder.readLine() == "ready");
+        CHECK(kindName(replace(target, Line)) == "busy");
+        CHECK(contentOf(target) == "old");
+        CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"Мой пароль.txt"});
+        CHECK(holder.finish() == 0);
+    }
+    // Once the other program lets go, the same save goes through.
+    CHECK(kindName(replace(target, Line)) == "written");
+    CHECK(contentOf(target) == Line);
 }

@@ -197,3 +197,21 @@ TEST_CASE("a folder name with half of a surrogate pair is shown marked and opens
               L"in-" + std::to_wstring(child.path.native().back()));
     }
 }
+
+TEST_CASE("a folder deeper than 260 characters is listed like any other")
+{
+    const TempFolder temp;
+    std::u16string deep = text(temp.path());
+    while (deep.size() < 300) {
+        deep += u"\\" + std::u16string(60, u'д');
+        REQUIRE(CreateDirectoryW((L"\\\\?\\" + std::wstring(deep.begin(), deep.end())).c_str(), nullptr));
+    }
+    REQUIRE(CreateDirectoryW((L"\\\\?\\" + std::wstring(deep.begin(), deep.end()) + L"\\ключи").c_str(),
+                             nullptr));
+
+    const FolderListing listing = SystemFolderLister().list(pathOf(deep));
+    CHECK(text(listing.path) == deep);
+    CHECK(paths(listing.chain) == paths(chainOf(deep)));
+    CHECK(names(listing.children) == std::vector<std::u16string>{u"ключи"});
+    CHECK(paths(listing.children) == std::vector<std::u16string>{deep + u"\\ключи"});
+}

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "main_window.h"
+#include "qt_clipboard.h"
 #include "save_dialog.h"
 #include "services.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -26,6 +28,7 @@ public:
     void quit() override { calls << QStringLiteral("quit"); }
     void save() override { calls << QStringLiteral("save"); }
     void about() override { calls << QStringLiteral("about"); }
+    void copy() override { calls << QStringLiteral("copy"); }
     void tick() override { ++ticks; }
 
     QStringList calls;
@@ -123,7 +126,18 @@ public:
     std::optional<std::string> encode(std::u16string_view) override { return std::nullopt; }
 };
 
-// The services a window needs, all fakes.
+// A clock that moves only when the test moves it.
+class ManualClock final : public Clock
+{
+public:
+    TimePoint now() override { return current; }
+    void advance(std::chrono::steady_clock::duration by) { current += by; }
+
+    TimePoint current{std::chrono::hours(1)};
+};
+
+// The services a window needs: fakes, and the offscreen platform's clipboard, which only the test
+// process sees.
 struct FakeServices
 {
     RecordingMessageBoxes messages;
@@ -135,10 +149,13 @@ struct FakeServices
     EmptyFolders folders;
     NoFiles files;
     NoEncoder encoder;
+    QtClipboard clipboard;
+    ManualClock clock;
 
     Services services()
     {
-        return {messages, printer, userName, random, programEnd, drives, folders, files, encoder};
+        return {messages, printer, userName, random,    programEnd, drives,
+                folders,  files,   encoder,  clipboard, clock};
     }
 };
 

@@ -5,13 +5,17 @@
 #include "qt_text.h"
 #include "view_helpers.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -132,6 +136,10 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void closeRequestQuits();
+    void copyReachesItsEvent_data();
+    void copyReachesItsEvent();
+    void selecting_data();
+    void selecting();
     void buttonsReachTheirEvents_data();
     void buttonsReachTheirEvents();
     void timerTicksOnlyOnceEventsAreSet();
@@ -359,11 +367,9 @@ void TestFrmGenView::passwordShownWhole()
     QVERIFY(showsWhole(box));
     QCOMPARE(box->geometry(), pixels(240, 120, 4815, 1215));
 
-    QGuiApplication::clipboard()->clear();
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), text);
     QCOMPARE(QString::fromStdU16String(m_window->passwordText()), text);
 }
 
@@ -538,6 +544,120 @@ void TestFrmGenView::closeRequestQuits()
     QCoreApplication::sendEvent(m_window->windowHandle(), &request);
     QCOMPARE(m_events->calls, QStringList{QStringLiteral("quit")});
     QVERIFY(m_window->isVisible());
+}
+
+void TestFrmGenView::copyReachesItsEvent_data()
+{
+    QTest::addColumn<QString>("way");
+
+    QTest::newRow("Ctrl+C") << "Ctrl+C";
+    QTest::newRow("Ctrl+Insert") << "Ctrl+Insert";
+    QTest::newRow("the context menu's Copy") << "menu";
+}
+
+void TestFrmGenView::copyReachesItsEvent()
+{
+    QFETCH(QString, way);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<QPlainTextEdit>("txtPass");
+    m_window->setPasswordText(u"Rererere");
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+
+    if (way == QStringLiteral("Ctrl+C")) {
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    } else if (way == QStringLiteral("Ctrl+Insert")) {
+        QTest::keyClick(box, Qt::Key_Insert, Qt::ControlModifier);
+    } else {
+        const QPoint inside = box->viewport()->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, box->viewport()->mapToGlobal(inside));
+        QCoreApplication::sendEvent(box->viewport(), &request);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+        auto* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
+        QVERIFY(copy != nullptr);
+        QVERIFY(copy->isEnabled());
+        copy->trigger();
+        menu->close();
+    }
+    QCOMPARE(m_events->calls, QStringList{QStringLiteral("copy")});
+    // The box copies nothing itself: what goes to the clipboard is the program's to decide.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), QStringLiteral("Rererere"));
+}
+
+void TestFrmGenView::selecting_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("Ctrl+A") << "Ctrl+A"
+                            << "Rere-rer";
+    QTest::newRow("Shift+Right twice from the start") << "Shift+Right"
+                                                      << "Re";
+    QTest::newRow("Shift+End") << "Shift+End"
+                               << "Rere-rer";
+    QTest::newRow("Right after Ctrl+A drops the selection") << "Right"
+                                                            << "";
+    QTest::newRow("a mouse drag over three characters") << "drag"
+                                                        << "ere";
+    QTest::newRow("Shift+click extends from the cursor") << "Shift+click"
+                                                         << "Rere";
+    QTest::newRow("a double click takes the word") << "double click"
+                                                   << "rer";
+}
+
+void TestFrmGenView::selecting()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, selected);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<QPlainTextEdit>("txtPass");
+    m_window->setPasswordText(u"Rere-rer");
+    box->setFocus();
+    QWidget* viewport = box->viewport();
+    // The middle of the character at an index.
+    const auto at = [box](int index) {
+        QTextCursor cursor(box->document());
+        cursor.setPosition(index);
+        const QRect before = box->cursorRect(cursor);
+        cursor.setPosition(index + 1);
+        return QPoint((before.center().x() + box->cursorRect(cursor).center().x()) / 2, before.center().y());
+    };
+    // Between two characters.
+    const auto edge = [box](int index) {
+        QTextCursor cursor(box->document());
+        cursor.setPosition(index);
+        return box->cursorRect(cursor).center();
+    };
+
+    if (gesture == QStringLiteral("Ctrl+A")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    } else if (gesture == QStringLiteral("Shift+Right")) {
+        QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    } else if (gesture == QStringLiteral("Shift+End")) {
+        QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+    } else if (gesture == QStringLiteral("Right")) {
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Right);
+    } else if (gesture == QStringLiteral("drag")) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, edge(1));
+        QMouseEvent move(QEvent::MouseMove, edge(4), viewport->mapToGlobal(edge(4)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, edge(4));
+    } else if (gesture == QStringLiteral("Shift+click")) {
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, edge(4));
+    } else {
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(6));
+    }
+    QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), selected);
+    QCOMPARE(box->textCursor().selectedText(), selected);
+    QVERIFY(m_events->calls.isEmpty());
 }
 
 void TestFrmGenView::buttonsReachTheirEvents_data()

@@ -4,14 +4,18 @@
 #include "main_window.h"
 #include "view_helpers.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
 #include <QtTest>
+
+#include <chrono>
 
 using namespace tamberly;
 using namespace tamberly::testing;
@@ -40,6 +44,8 @@ class TestWindowsWiring : public QObject
 private Q_SLOTS:
     void saveOpensTheQtDialog_data();
     void saveOpensTheQtDialog();
+    void copyLeavesTheClipboard_data();
+    void copyLeavesTheClipboard();
 };
 
 void TestWindowsWiring::saveOpensTheQtDialog_data()
@@ -96,6 +102,60 @@ void TestWindowsWiring::saveOpensTheQtDialog()
              sameWindow ? QStringLiteral("mail") : QStringLiteral("MyPassword"));
     QVERIFY(fakes.messages.shown.isEmpty());
     QCOMPARE(fakes.programEnd.ends, 0);
+}
+
+void TestWindowsWiring::copyLeavesTheClipboard_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("left");
+
+    QTest::newRow("30 seconds pass") << "wait" << QString();
+    QTest::newRow("Esc") << "Esc" << QString();
+    QTest::newRow("another copy, then 30 seconds") << "other"
+                                                   << "mail text";
+}
+
+void TestWindowsWiring::copyLeavesTheClipboard()
+{
+    using namespace std::chrono_literals;
+    QFETCH(QString, then);
+    QFETCH(QString, left);
+
+    FakeServices fakes;
+    ProgramState state;
+    QtSaveDialogs dialogs;
+    FrmGen window;
+    MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
+    presenter.load();
+    window.setEvents(presenter);
+    QVERIFY(showActive(&window));
+
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
+    auto* box = child<QPlainTextEdit>(&window, QStringLiteral("txtPass"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Plain text alone, beside the hint clipboard managers keep a secret out of their history by.
+    QCOMPARE(clipboard->mimeData()->formats(),
+             QStringList({QStringLiteral("text/plain"), QStringLiteral("x-kde-passwordManagerHint")}));
+    QCOMPARE(clipboard->text(), QStringLiteral("Rererere"));
+    QCOMPARE(clipboard->mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), QByteArray("secret"));
+
+    if (then == QStringLiteral("Esc")) {
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(fakes.programEnd.ends, 1);
+    } else {
+        if (then == QStringLiteral("other"))
+            clipboard->setText(QStringLiteral("mail text"));
+        fakes.clock.advance(29s);
+        QTest::qWait(20);
+        QCOMPARE(clipboard->text(), then == QStringLiteral("other") ? left : QStringLiteral("Rererere"));
+        // The timer ticks on and finds the time over.
+        fakes.clock.advance(1s);
+    }
+    QTRY_COMPARE(clipboard->text(), left);
+    QVERIFY(fakes.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TestWindowsWiring)

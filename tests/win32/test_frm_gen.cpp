@@ -28,6 +28,7 @@ public:
     void quit() override { calls.push_back("quit"); }
     void save() override { calls.push_back("save"); }
     void about() override { calls.push_back("about"); }
+    void copy() override { calls.push_back("copy"); }
     void tick() override { ++ticks; }
 
     std::vector<std::string> calls;

@@ -170,6 +170,7 @@ public:
     void quit() override {}
     void save() override {}
     void about() override {}
+    void copy() override {}
     void tick() override { ++ticks; }
 
     int ticks = 0;

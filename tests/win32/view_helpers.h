@@ -215,6 +215,7 @@ public:
     void quit() override {}
     void save() override {}
     void about() override {}
+    void copy() override {}
     void tick() override {}
 };
 

@@ -1,0 +1,140 @@
+#include "win_clipboard.h"
+
+#include "runtime_error.h"
+#include "secret_text.h"
+#include "texts.h"
+
+#include <cstring>
+
+namespace tamberly {
+
+namespace {
+
+// Each holds a DWORD 0: no history, no cloud, no monitoring.
+constexpr const wchar_t* SecretFormats[] = {
+    L"ExcludeClipboardContentFromMonitorProcessing",
+    L"CanIncludeInClipboardHistory",
+    L"CanUploadToCloudClipboard",
+};
+
+// Another program may hold the clipboard open for a moment.
+bool openClipboard(HWND owner)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0)
+            Sleep(10);
+        if (OpenClipboard(owner))
+            return true;
+    }
+    return false;
+}
+
+HGLOBAL globalCopy(const void* bytes, std::size_t size)
+{
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!memory)
+        return nullptr;
+    void* target = GlobalLock(memory);
+    if (!target) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    std::memcpy(target, bytes, size);
+    GlobalUnlock(memory);
+    return memory;
+}
+
+// The text as the clipboard takes it, ended by a zero; wiped when it is not the clipboard's after all.
+HGLOBAL globalText(std::u16string_view text)
+{
+    const std::size_t size = (text.size() + 1) * sizeof(char16_t);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!memory)
+        return nullptr;
+    auto* target = static_cast<char16_t*>(GlobalLock(memory));
+    if (!target) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    std::memcpy(target, text.data(), text.size() * sizeof(char16_t));
+    target[text.size()] = u'\0';
+    GlobalUnlock(memory);
+    return memory;
+}
+
+void wipeAndFree(HGLOBAL memory)
+{
+    if (void* bytes = GlobalLock(memory)) {
+        wipeMemory(bytes, GlobalSize(memory));
+        GlobalUnlock(memory);
+    }
+    GlobalFree(memory);
+}
+
+// Puts the data on the open clipboard, which owns it from then on.
+bool put(UINT format, HGLOBAL data)
+{
+    if (!data)
+        return false;
+    if (SetClipboardData(format, data))
+        return true;
+    GlobalFree(data);
+    return false;
+}
+
+} // namespace
+
+WinClipboard::WinClipboard()
+    : m_owner(CreateWindowExW(0, L"Static", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleW(nullptr), nullptr))
+{
+}
+
+WinClipboard::~WinClipboard()
+{
+    if (m_owner)
+        DestroyWindow(m_owner);
+}
+
+ClipboardStamp WinClipboard::putSecret(std::u16string_view text)
+{
+    // Without an owner EmptyClipboard leaves none, and the system refuses the data.
+    if (!m_owner || !openClipboard(m_owner))
+        throw RuntimeError(texts::ClipboardCopyFailed);
+    bool whole = EmptyClipboard() != FALSE;
+    if (whole) {
+        const HGLOBAL data = globalText(text);
+        whole = data && SetClipboardData(CF_UNICODETEXT, data);
+        if (data && !whole)
+            wipeAndFree(data);
+    }
+    const DWORD no = 0;
+    for (const wchar_t* name : SecretFormats) {
+        const UINT format = RegisterClipboardFormatW(name);
+        whole = whole && format && put(format, globalCopy(&no, sizeof no));
+    }
+    // The text never stays there without the formats that keep it private.
+    if (!whole)
+        EmptyClipboard();
+    CloseClipboard();
+    if (!whole)
+        throw RuntimeError(texts::ClipboardCopyFailed);
+    return GetClipboardSequenceNumber();
+}
+
+ClipboardStamp WinClipboard::stamp()
+{
+    return GetClipboardSequenceNumber();
+}
+
+void WinClipboard::clear()
+{
+    if (!m_owner || !openClipboard(m_owner))
+        throw RuntimeError(texts::ClipboardNotCleared);
+    const bool emptied = EmptyClipboard() != FALSE;
+    CloseClipboard();
+    if (!emptied)
+        throw RuntimeError(texts::ClipboardNotCleared);
+}
+
+} // namespace tamberly

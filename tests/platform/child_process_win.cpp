@@ -1,0 +1,117 @@
+// Another program of the same user, for the tests to start:
+//   platform_child_win hold PATH        opens PATH without letting anyone delete or replace it, says
+//                                       "ready" and holds it until its input ends
+//   platform_child_win crash MARKER     hardens itself as the program does over a filter that was
+//                                       there before, then meets an exception nothing handles
+//   platform_child_win crash-unhardened MARKER   the same without hardening, to show the marker works
+//   platform_child_win open PID RIGHTS  asks for a process with these rights (hexadecimal), says
+//                                       "opened" or "denied" with the system's error code
+//   platform_child_win open-named NAME RIGHTS   the same for the running program of that file name
+// The marker is a file that the earlier filter makes when it runs.
+#include "process_hardening.h"
+#include "win_fixtures.h"
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <cwchar>
+#include <string>
+
+namespace {
+
+const wchar_t* marker = nullptr;
+
+void say(const std::string& line)
+{
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written,
+              nullptr);
+}
+
+LONG WINAPI markReached(EXCEPTION_POINTERS*)
+{
+    CloseHandle(CreateFileW(marker, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    TerminateProcess(GetCurrentProcess(), 1);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+int hold(const wchar_t* path)
+{
+    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        say("failed " + std::to_string(GetLastError()));
+        return 1;
+    }
+    say("ready");
+    char byte = 0;
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read > 0) {
+    }
+    CloseHandle(file);
+    return 0;
+}
+
+int crash(bool hardened)
+{
+    SetUnhandledExceptionFilter(markReached);
+    if (hardened)
+        tamberly::hardenProcess();
+    RaiseException(tamberly::testing::ChildCrashCode, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    return 0;
+}
+
+int open(DWORD pid, const wchar_t* rights)
+{
+    const HANDLE process = OpenProcess(static_cast<DWORD>(std::wcstoul(rights, nullptr, 16)), FALSE, pid);
+    if (!process) {
+        say("denied " + std::to_string(GetLastError()));
+        return 0;
+    }
+    CloseHandle(process);
+    say("opened");
+    return 0;
+}
+
+DWORD idOf(const wchar_t* name)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    DWORD id = 0;
+    for (bool more = Process32FirstW(snapshot, &entry); more && id == 0;
+         more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, name) == 0)
+            id = entry.th32ProcessID;
+    }
+    CloseHandle(snapshot);
+    return id;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    const std::wstring role = argc > 1 ? argv[1] : L"";
+    if (role == L"hold" && argc == 3)
+        return hold(argv[2]);
+    if ((role == L"crash" || role == L"crash-unhardened") && argc == 3) {
+        marker = argv[2];
+        return crash(role == L"crash");
+    }
+    if (role == L"open" && argc == 4)
+        return open(static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)), argv[3]);
+    if (role == L"open-named" && argc == 4) {
+        const DWORD id = idOf(argv[2]);
+        if (id == 0) {
+            say("not running");
+            return 1;
+        }
+        return open(id, argv[3]);
+    }
+    say("usage: hold PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS | open-named NAME "
+        "RIGHTS");
+    return 2;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <filesystem>
+#include "native_path.h"
+
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -61,7 +62,7 @@ public:
     // saving user's alone. A failure before the new file takes the old one's place leaves the old
     // file as it was and nothing else behind; once it has taken it, the write counts as done. Throws
     // FileWriteError.
-    virtual void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) = 0;
+    virtual void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) = 0;
 };
 
 } // namespace tamberly

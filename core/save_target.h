@@ -1,10 +1,10 @@
 #pragma once
 
 #include "file_writer.h"
+#include "native_path.h"
 #include "path_style.h"
 #include "texts.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,10 +23,10 @@ std::optional<std::u16string_view> purposeRefusal(std::u16string_view purpose);
 
 // The file the OK command writes: the folder and the file name joined with the system's own separator
 // (a drive's root already ends in one). The folder is kept as the system spells it.
-std::filesystem::path targetPath(const std::filesystem::path& folder, std::u16string_view fileName);
+NativePath targetPath(const NativePath& folder, std::u16string_view fileName);
 
 // The messages name the file as the user reads its path.
-std::u16string savedMessage(const std::filesystem::path& target);
-std::u16string cannotSaveMessage(const std::filesystem::path& target, FailureKind kind, int code);
+std::u16string savedMessage(const NativePath& target);
+std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int code);
 
 } // namespace tamberly

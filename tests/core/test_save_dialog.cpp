@@ -5,7 +5,6 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -617,7 +616,7 @@ TEST_CASE("save dialog: folders shown alike open as the system spells them, and 
 {
     // On Linux a byte that is not UTF-8, on Windows half of a surrogate pair, beside a name that is
     // spelt with the very character U+FFFD that shows in its place.
-    constexpr bool bytes = std::is_same_v<std::filesystem::path::value_type, char>;
+    constexpr bool bytes = std::is_same_v<NativePath::value_type, char>;
     const std::u16string odd = bytes ? u"D:/chosen\u00FF" : u"D:/chosen\xDC00";
     const std::u16string lookAlike = bytes ? u"D:/chosen\u00EF\u00BF\u00BD" : u"D:/chosen\uFFFD";
     for (const bool oddFirst : {true, false}) {

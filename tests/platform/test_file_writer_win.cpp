@@ -132,7 +132,8 @@ std::string kindName(std::optional<FailureKind> kind)
 std::optional<FailureKind> replace(const fs::path& target, const std::string& content)
 {
     try {
-        WinFileWriter().replaceFile(target, bytesOf(content));
+        WinFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
+                                    bytesOf(content));
     } catch (const FileWriteError& error) {
         CAPTURE(error.code());
         return error.kind();

@@ -31,6 +31,8 @@ public:
     virtual void setPasswordText(std::u16string_view text) = 0;
     // The length box, then its maximum label, then its caption label.
     virtual void setLengthInputVisible(bool visible) = 0;
+    // The timer stops for good: a tick failed.
+    virtual void stopTicking() = 0;
 };
 
 // The user's actions in the main window, as its view reports them.
@@ -79,6 +81,7 @@ public:
 
 private:
     void showRejection();
+    void tickOnce();
 
     MainWindowView& m_view;
     CopiedPassword m_copied;
@@ -89,6 +92,7 @@ private:
     SaveDialogFactory& m_saveDialogs;
     RejectionCounter m_rejections;
     std::unique_ptr<SaveDialogPresenter> m_saveDialog;
+    bool m_ticking = true;
 };
 
 } // namespace tamberly

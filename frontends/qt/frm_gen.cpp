@@ -157,6 +157,11 @@ void FrmGen::setLengthInputVisible(bool visible)
     m_lblLong->setVisible(visible);
 }
 
+void FrmGen::stopTicking()
+{
+    m_tmrEd->stop();
+}
+
 void FrmGen::reject()
 {
     // Esc and a close request from the window system both end the program, like Quit.

@@ -98,7 +98,12 @@ public:
 class ScriptedRandom final : public RandomSource
 {
 public:
-    void reseed() override { calls += 'r'; }
+    void reseed() override
+    {
+        if (reseedFailure)
+            throw RuntimeError(*reseedFailure);
+        calls += 'r';
+    }
     float draw() override
     {
         const float value = script.empty() ? 0.0f : script[m_next++ % script.size()];
@@ -117,6 +122,7 @@ public:
 
     std::vector<float> script;
     std::string calls;
+    std::optional<std::u16string> reseedFailure; // when set, every reseed fails with it
 
 private:
     std::size_t m_next = 0;
@@ -378,6 +384,7 @@ public:
         lengthInputVisible = visible;
         ++visibilitySets;
     }
+    void stopTicking() override { ++tickingStops; }
 
     std::u16string caption = u"Генератор паролей";
     std::u16string length = u"8";
@@ -389,6 +396,7 @@ public:
     std::size_t selectionLength = 0;
     bool lengthInputVisible = true;
     int visibilitySets = 0;
+    int tickingStops = 0;
 };
 
 // The save dialog as its view holds it. The user's actions go to the presenter as the real window

@@ -325,6 +325,27 @@ TEST_CASE("tick: Generate uses the random length the latest tick left")
     CHECK(program.fakes.random.calls == "rdrd" + std::string(38, 'd'));
 }
 
+TEST_CASE("tick: a failed tick is told once and the view stops ticking; later ticks do nothing")
+{
+    FakeProgram program;
+    program.fakes.random.reseedFailure = std::u16string(texts::RandomUnavailable);
+    program.presenter.tick();
+    CHECK(program.fakes.messages.shown == std::vector<ShownMessage>{{std::u16string(texts::RandomUnavailable),
+                                                                     MessageStyle::Critical, u"Tamberly"}});
+    CHECK(program.view.tickingStops == 1);
+
+    // Ticks the toolkit had queued, or that a message box's own loop delivers, change nothing.
+    program.fakes.random.reseedFailure.reset();
+    program.presenter.tick();
+    program.presenter.tick();
+    CHECK(program.fakes.messages.shown.size() == 1);
+    CHECK(program.view.tickingStops == 1);
+    CHECK(program.fakes.random.calls.empty());
+    // The rest of the program goes on.
+    program.generate(u"8");
+    CHECK(program.view.password.size() == 8);
+}
+
 TEST_CASE("quit: ends the program at once, also with the save dialog open, writing nothing")
 {
     struct Row

@@ -46,7 +46,7 @@ void MainWindowPresenter::generate()
             showRejection();
             return;
         }
-        std::u16string fresh = m_view.euphonyValue() == Checked
+        std::u16string fresh = m_view.euphonyValue() == CheckValue::Checked
                                    ? euphoniousPassword(decision.length, m_services.random)
                                    : mixedPassword(decision.length, m_services.random);
         m_state.heldPassword = fresh;
@@ -88,10 +88,10 @@ void MainWindowPresenter::tickOnce()
     m_copied.tick();
     m_state.randomLength = nextRandomLength(m_services.random);
     switch (m_view.randomLengthValue()) {
-    case Unchecked:
+    case CheckValue::Unchecked:
         m_view.setLengthInputVisible(true);
         break;
-    case Checked:
+    case CheckValue::Checked:
         m_view.setLengthInputVisible(false);
         break;
     default:

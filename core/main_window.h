@@ -23,8 +23,8 @@ public:
     virtual void setCaption(std::u16string_view caption) = 0;
     virtual std::u16string lengthText() const = 0;
     // Check box values as the rules read them: Unchecked, Checked or Grayed.
-    virtual int randomLengthValue() const = 0;
-    virtual int euphonyValue() const = 0;
+    virtual CheckValue randomLengthValue() const = 0;
+    virtual CheckValue euphonyValue() const = 0;
     virtual std::u16string passwordText() const = 0;
     // The part of the password box's text the user has selected; empty when nothing is.
     virtual std::u16string selectedPasswordText() const = 0;

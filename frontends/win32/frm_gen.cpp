@@ -227,14 +227,14 @@ std::u16string FrmGen::lengthText() const
     return windowText(control(FrmGenControl::TxtDlin));
 }
 
-int FrmGen::randomLengthValue() const
+CheckValue FrmGen::randomLengthValue() const
 {
     if (!m_randomLengthBox)
         m_randomLengthBox = control(FrmGenControl::ChkRandomDlina);
     return checkValue(m_randomLengthBox);
 }
 
-int FrmGen::euphonyValue() const
+CheckValue FrmGen::euphonyValue() const
 {
     return checkValue(control(FrmGenControl::ChkBlag));
 }

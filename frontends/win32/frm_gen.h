@@ -41,8 +41,8 @@ public:
 
     void setCaption(std::u16string_view caption) override;
     std::u16string lengthText() const override;
-    int randomLengthValue() const override;
-    int euphonyValue() const override;
+    CheckValue randomLengthValue() const override;
+    CheckValue euphonyValue() const override;
     std::u16string passwordText() const override;
     std::u16string selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;

@@ -366,8 +366,8 @@ class FakeMainWindowView final : public MainWindowView
 public:
     void setCaption(std::u16string_view text) override { caption = text; }
     std::u16string lengthText() const override { return length; }
-    int randomLengthValue() const override { return randomLength; }
-    int euphonyValue() const override { return euphony; }
+    CheckValue randomLengthValue() const override { return randomLength; }
+    CheckValue euphonyValue() const override { return euphony; }
     std::u16string passwordText() const override { return password; }
     std::u16string selectedPasswordText() const override
     {
@@ -388,8 +388,8 @@ public:
 
     std::u16string caption = u"Генератор паролей";
     std::u16string length = u"8";
-    int randomLength = Unchecked;
-    int euphony = Checked;
+    CheckValue randomLength = CheckValue::Unchecked;
+    CheckValue euphony = CheckValue::Checked;
     std::u16string password;
     // What the user selected in the password box.
     std::size_t selectionStart = 0;

@@ -302,8 +302,8 @@ void TestFrmGenView::startValues()
     QCOMPARE(QApplication::focusWidget(), control<QPushButton>("cmdGen"));
     QVERIFY(control<QPushButton>("cmdGen")->isDefault());
     QCOMPARE(QString::fromStdU16String(m_window->lengthText()), QStringLiteral("8"));
-    QCOMPARE(m_window->euphonyValue(), Checked);
-    QCOMPARE(m_window->randomLengthValue(), Unchecked);
+    QCOMPARE(m_window->euphonyValue(), CheckValue::Checked);
+    QCOMPARE(m_window->randomLengthValue(), CheckValue::Unchecked);
     QCOMPARE(QString::fromStdU16String(m_window->passwordText()), QString());
     QVERIFY(m_events->calls.isEmpty());
 }
@@ -774,8 +774,9 @@ void TestFrmGenView::checkValues()
     auto* other = control<QCheckBox>(random ? "chkBlag" : "chkRandomDlina");
     other->setCheckState(state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     child<QCheckBox>(m_window.get(), box)->setCheckState(Qt::CheckState(state));
-    QCOMPARE(random ? m_window->randomLengthValue() : m_window->euphonyValue(), value);
-    QCOMPARE(random ? m_window->euphonyValue() : m_window->randomLengthValue(), state == Qt::Checked ? 0 : 1);
+    QCOMPARE(int(random ? m_window->randomLengthValue() : m_window->euphonyValue()), value);
+    QCOMPARE(int(random ? m_window->euphonyValue() : m_window->randomLengthValue()),
+             state == Qt::Checked ? 0 : 1);
 }
 
 void TestFrmGenView::passwordText_data()

@@ -177,8 +177,8 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the main window starts with its values")
 {
     CHECK(window.lengthText() == u"8");
     CHECK(window.passwordText().empty());
-    CHECK(window.euphonyValue() == 1);
-    CHECK(window.randomLengthValue() == 0);
+    CHECK(int(window.euphonyValue()) == 1);
+    CHECK(int(window.randomLengthValue()) == 0);
     // No length limit on the length box.
     CHECK(SendMessageW(control(FrmGenControl::TxtDlin), EM_GETLIMITTEXT, 0, 0) > 0x10000);
 }
@@ -187,9 +187,9 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the check box values reach the view as the
 {
     const HWND box = control(FrmGenControl::ChkRandomDlina);
     SendMessageW(box, BM_CLICK, 0, 0);
-    CHECK(window.randomLengthValue() == 1);
+    CHECK(int(window.randomLengthValue()) == 1);
     SendMessageW(control(FrmGenControl::ChkBlag), BM_CLICK, 0, 0);
-    CHECK(window.euphonyValue() == 0);
+    CHECK(int(window.euphonyValue()) == 0);
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture,

@@ -122,4 +122,45 @@ constexpr const ControlDescription& describe(MainWindowControl control)
     return MainWindowControls[static_cast<std::size_t>(control)];
 }
 
+// The save dialog's controls, in tab order; on screen the options stand .doc, .txt, other from the top.
+enum class SaveDialogControl : std::size_t {
+    FolderList,
+    OtherOption,
+    DocOption,
+    TxtOption,
+    NameBox,
+    NameLabel,
+    OkButton,
+    CancelButton,
+    PurposeBox,
+    PurposeLabel,
+    DriveList,
+};
+
+inline constexpr WindowDescription SaveDialog{u"frmSave", texts::SaveDialogCaption, 5280, 3570, false, 0, 0};
+
+inline constexpr std::array<ControlDescription, 11> SaveDialogControls{{
+    {u"dirEd", ControlKind::FolderList, u"", {120, 120, 2175, 2115}, {}, texts::FolderListName},
+    {u"stgOther", ControlKind::OptionButton, texts::OtherFormat, {2520, 1680, 2655, 555}},
+    {u"stgDoc", ControlKind::OptionButton, texts::WordDocument, {2520, 720, 2415, 255}},
+    {u"stgTxt", ControlKind::OptionButton, texts::TextDocument, {2520, 1200, 2415, 375}, {}, {}, true},
+    {u"txtName", ControlKind::TextBox, texts::InitialName, {1080, 2400, 3975, 375}, {}, texts::NameLabel},
+    {u"lblName", ControlKind::Label, texts::NameLabel, {120, 2520, 855, 255}},
+    {u"cmdOK", ControlKind::CommandButton, texts::OkCaption, {4200, 3120, 855, 375}},
+    {u"cmdCancel", ControlKind::CommandButton, texts::CancelCaption, {3120, 3120, 975, 375}},
+    {u"txtHave",
+     ControlKind::TextBox,
+     texts::InitialPurpose,
+     {1080, 3000, 1815, 375},
+     {},
+     texts::PurposeLabel},
+    {u"lblHave", ControlKind::Label, texts::PurposeLabel, {120, 3000, 855, 495}},
+    {u"dskEd", ControlKind::DriveList, u"", {2640, 120, 2175, 315}, {}, texts::DriveListName},
+}};
+
+constexpr const ControlDescription& describe(SaveDialogControl control)
+{
+    return SaveDialogControls[static_cast<std::size_t>(control)];
+}
+
 } // namespace tamberly

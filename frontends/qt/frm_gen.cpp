@@ -1,116 +1,76 @@
 #include "frm_gen.h"
 
-#include "controls.h"
+#include "described_controls.h"
 #include "password_box.h"
 #include "password_edit.h"
 #include "qt_text.h"
-#include "texts.h"
-#include "twips.h"
-#include "wrap_button.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
-
-#include <limits>
 
 namespace tamberly {
 
-int checkValue(const QCheckBox* box)
+CheckValue checkValue(const QCheckBox* box)
 {
     switch (box->checkState()) {
     case Qt::Unchecked:
-        return Unchecked;
+        return CheckValue::Unchecked;
     case Qt::Checked:
-        return Checked;
+        return CheckValue::Checked;
     case Qt::PartiallyChecked:
         break;
     }
-    return Grayed;
+    return CheckValue::Grayed;
 }
 
 FrmGen::FrmGen(QWidget* parent) : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("frmGen"));
-    setWindowTitle(qt(texts::StartCaption));
-    paintTeal(this);
+    applyDescription(this, MainWindow);
     setSizeGripEnabled(false);
-    setGeometry(fromTwips(4350), fromTwips(3600), fromTwips(6570), fromTwips(3345));
-    setFixedSize(fromTwips(6570), fromTwips(3345));
-
     buildControls();
-    m_cmdGen->setFocus();
+    m_generateButton->setFocus();
 
-    m_tmrEd = new QTimer(this);
-    m_tmrEd->setObjectName(QStringLiteral("tmrEd"));
-    m_tmrEd->setTimerType(Qt::PreciseTimer);
-    m_tmrEd->setInterval(1);
-    connect(m_tmrEd, &QTimer::timeout, this, [this] { m_events->tick(); });
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setObjectName(QStringLiteral("tmrEd"));
+    m_tickTimer->setTimerType(Qt::PreciseTimer);
+    m_tickTimer->setInterval(1);
+    connect(m_tickTimer, &QTimer::timeout, this, [this] { m_events->tick(); });
 }
 
 void FrmGen::setEvents(MainWindowEvents& events)
 {
     m_events = &events;
-    m_tmrEd->start();
+    m_tickTimer->start();
 }
 
 void FrmGen::buildControls()
 {
-    // Created in tab order, so the focus chain follows it.
-    m_cmdGen =
-        captioned<WrapButton>(this, "cmdGen", qt(texts::GenerateCaption), twipsRect(5160, 120, 1335, 495));
-    m_cmdGen->setDefault(true);
-    m_cmdQuit =
-        captioned<WrapButton>(this, "cmdQuit", qt(texts::QuitCaption), twipsRect(5520, 2520, 855, 375));
+    const std::vector<QWidget*> controls = makeControls(this, MainWindowControls);
+    const auto made = [&](MainWindowControl control) { return controls[static_cast<std::size_t>(control)]; };
+    m_generateButton = static_cast<QPushButton*>(made(MainWindowControl::GenerateButton));
+    m_quitButton = static_cast<QPushButton*>(made(MainWindowControl::QuitButton));
+    m_lengthBox = static_cast<QLineEdit*>(made(MainWindowControl::LengthBox));
+    m_lengthLabel = static_cast<QLabel*>(made(MainWindowControl::LengthLabel));
+    auto* password = static_cast<PasswordEdit*>(made(MainWindowControl::PasswordBox));
+    m_passwordBox = password;
+    m_randomLengthCheck = static_cast<QCheckBox*>(made(MainWindowControl::RandomLengthCheck));
+    m_maximumLabel = static_cast<QLabel*>(made(MainWindowControl::MaximumLabel));
+    m_printButton = static_cast<QPushButton*>(made(MainWindowControl::PrintButton));
+    m_euphonyCheck = static_cast<QCheckBox*>(made(MainWindowControl::EuphonyCheck));
+    m_clearButton = static_cast<QPushButton*>(made(MainWindowControl::ClearButton));
+    m_saveButton = static_cast<QPushButton*>(made(MainWindowControl::SaveButton));
+    m_aboutButton = static_cast<QPushButton*>(made(MainWindowControl::AboutButton));
 
-    m_txtdlin = place<QLineEdit>(this, "txtdlin", twipsRect(1560, 1560, 495, 285), qt(texts::LengthToolTip));
-    m_txtdlin->setMaxLength(std::numeric_limits<int>::max());
-    m_txtdlin->setText(qt(texts::InitialLength));
-    m_txtdlin->setToolTip(qt(texts::LengthToolTip));
-
-    m_lblLong = label(this, "lblLong", qt(texts::LengthLabel), twipsRect(360, 1560, 1215, 255));
-
-    auto* password =
-        place<PasswordEdit>(this, "txtPass", twipsRect(240, 120, 4815, 1215), qt(texts::PasswordToolTip));
-    m_txtPass = password;
-    m_txtPass->setToolTip(qt(texts::PasswordToolTip));
-    m_txtPass->setReadOnly(true);
-    m_txtPass->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_txtPass->setFocusPolicy(Qt::StrongFocus);
-    m_txtPass->setTabChangesFocus(true);
-    m_txtPass->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_txtPass->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_txtPass->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    preparePasswordBox(m_txtPass);
-
-    m_chkRandomDlina = captioned<QCheckBox>(this, "chkRandomDlina", qt(texts::RandomLengthCaption),
-                                            twipsRect(120, 1920, 4575, 195));
-    m_lblMax = label(this, "lblMax", qt(texts::MaximumLabel), twipsRect(2160, 1560, 2055, 255));
-    m_cmdPrint =
-        captioned<WrapButton>(this, "cmdPrint", qt(texts::PrintCaption), twipsRect(5520, 2040, 855, 375));
-    m_chkBlag =
-        captioned<QCheckBox>(this, "chkBlag", qt(texts::EuphonyCaption), twipsRect(120, 2400, 3255, 195));
-    m_chkBlag->setChecked(true);
-    m_lblClear =
-        captioned<WrapButton>(this, "lblClear", qt(texts::ClearCaption), twipsRect(5520, 1560, 855, 375));
-    m_cmdSave =
-        captioned<WrapButton>(this, "cmdSave", qt(texts::SaveCaption), twipsRect(5280, 840, 1095, 495));
-    m_cmdAbout =
-        captioned<WrapButton>(this, "Комманда1", qt(texts::AboutCaption), twipsRect(360, 2760, 2175, 375));
-
-    QWidget* const order[] = {m_cmdGen,   m_cmdQuit, m_txtdlin,  m_txtPass, m_chkRandomDlina,
-                              m_cmdPrint, m_chkBlag, m_lblClear, m_cmdSave, m_cmdAbout};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
-
-    connect(m_cmdGen, &QPushButton::clicked, this, [this] { m_events->generate(); });
-    connect(m_cmdQuit, &QPushButton::clicked, this, [this] { m_events->quit(); });
-    connect(m_cmdPrint, &QPushButton::clicked, this, [this] { m_events->print(); });
-    connect(m_lblClear, &QPushButton::clicked, this, [this] { m_events->clear(); });
-    connect(m_cmdSave, &QPushButton::clicked, this, [this] { m_events->save(); });
-    connect(m_cmdAbout, &QPushButton::clicked, this, [this] { m_events->about(); });
+    connect(m_generateButton, &QPushButton::clicked, this, [this] { m_events->generate(); });
+    connect(m_quitButton, &QPushButton::clicked, this, [this] { m_events->quit(); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { m_events->print(); });
+    connect(m_clearButton, &QPushButton::clicked, this, [this] { m_events->clear(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { m_events->save(); });
+    connect(m_aboutButton, &QPushButton::clicked, this, [this] { m_events->about(); });
     connect(password, &PasswordEdit::copyRequested, this, [this] { m_events->copy(); });
 }
 
@@ -121,40 +81,45 @@ void FrmGen::setCaption(std::u16string_view caption)
 
 std::u16string FrmGen::lengthText() const
 {
-    return u16(m_txtdlin->text());
+    return u16(m_lengthBox->text());
 }
 
-int FrmGen::randomLengthValue() const
+CheckValue FrmGen::randomLengthValue() const
 {
-    return checkValue(m_chkRandomDlina);
+    return checkValue(m_randomLengthCheck);
 }
 
-int FrmGen::euphonyValue() const
+CheckValue FrmGen::euphonyValue() const
 {
-    return checkValue(m_chkBlag);
+    return checkValue(m_euphonyCheck);
 }
 
 std::u16string FrmGen::passwordText() const
 {
-    return u16(m_txtPass->toPlainText());
+    return u16(m_passwordBox->toPlainText());
 }
 
 std::u16string FrmGen::selectedPasswordText() const
 {
-    return u16(m_txtPass->textCursor().selectedText());
+    return u16(m_passwordBox->textCursor().selectedText());
 }
 
 void FrmGen::setPasswordText(std::u16string_view text)
 {
-    showPassword(m_txtPass, qt(text));
+    showPassword(m_passwordBox, qt(text));
 }
 
 void FrmGen::setLengthInputVisible(bool visible)
 {
     // Qt returns at once for a visibility a widget already has.
-    m_txtdlin->setVisible(visible);
-    m_lblMax->setVisible(visible);
-    m_lblLong->setVisible(visible);
+    m_lengthBox->setVisible(visible);
+    m_maximumLabel->setVisible(visible);
+    m_lengthLabel->setVisible(visible);
+}
+
+void FrmGen::stopTicking()
+{
+    m_tickTimer->stop();
 }
 
 void FrmGen::reject()

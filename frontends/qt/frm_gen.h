@@ -26,12 +26,13 @@ public:
 
     void setCaption(std::u16string_view caption) override;
     std::u16string lengthText() const override;
-    int randomLengthValue() const override;
-    int euphonyValue() const override;
+    CheckValue randomLengthValue() const override;
+    CheckValue euphonyValue() const override;
     std::u16string passwordText() const override;
     std::u16string selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;
     void setLengthInputVisible(bool visible) override;
+    void stopTicking() override;
 
 protected:
     void reject() override;
@@ -41,22 +42,22 @@ private:
 
     MainWindowEvents* m_events = nullptr;
 
-    QPushButton* m_cmdGen = nullptr;
-    QPushButton* m_cmdQuit = nullptr;
-    QLineEdit* m_txtdlin = nullptr;
-    QLabel* m_lblLong = nullptr;
-    QPlainTextEdit* m_txtPass = nullptr;
-    QCheckBox* m_chkRandomDlina = nullptr;
-    QLabel* m_lblMax = nullptr;
-    QPushButton* m_cmdPrint = nullptr;
-    QCheckBox* m_chkBlag = nullptr;
-    QPushButton* m_lblClear = nullptr;
-    QPushButton* m_cmdSave = nullptr;
-    QPushButton* m_cmdAbout = nullptr;
-    QTimer* m_tmrEd = nullptr;
+    QPushButton* m_generateButton = nullptr;
+    QPushButton* m_quitButton = nullptr;
+    QLineEdit* m_lengthBox = nullptr;
+    QLabel* m_lengthLabel = nullptr;
+    QPlainTextEdit* m_passwordBox = nullptr;
+    QCheckBox* m_randomLengthCheck = nullptr;
+    QLabel* m_maximumLabel = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QCheckBox* m_euphonyCheck = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_aboutButton = nullptr;
+    QTimer* m_tickTimer = nullptr;
 };
 
 // The value of a check box as the program's rules read it: 0 unchecked, 1 checked, 2 grayed.
-int checkValue(const QCheckBox* box);
+CheckValue checkValue(const QCheckBox* box);
 
 } // namespace tamberly

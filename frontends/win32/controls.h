@@ -1,5 +1,7 @@
 #pragma once
 
+#include "length_rules.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -16,9 +18,12 @@ inline constexpr DWORD CheckBoxStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
 // the chosen option.
 inline constexpr DWORD OptionStyle = BS_AUTORADIOBUTTON | BS_MULTILINE;
 inline constexpr DWORD TextBoxStyle = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+// The open drive list shows eight drives before it scrolls, each as high as the closed list.
+inline constexpr int DriveListEntries = 8;
+inline constexpr int DriveListEntryHeight = 255; // twips
 
 // A check box's value as the rules read it: 0 unchecked, 1 checked, 2 grayed.
-int checkValue(HWND box);
+CheckValue checkValue(HWND box);
 
 // The height of a line of text in the font, as the window's device draws it.
 LONG lineHeight(HWND window, HFONT font);

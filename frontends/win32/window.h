@@ -1,7 +1,12 @@
 #pragma once
 
+#include "dpi.h"
+#include "wide_text.h"
+#include "window_description.h"
+
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,24 +15,6 @@ namespace tamberly {
 
 // The back colour of both windows; their labels, check boxes and option buttons carry it too.
 inline constexpr COLORREF Teal = RGB(0, 128, 128);
-
-// A place in twips from the client area's top-left corner.
-struct TwipsRect
-{
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-// 1440 twips make an inch: 15 to a pixel at 96 dpi.
-int twipsToPixels(int twips, UINT dpi);
-RECT pixelRect(const TwipsRect& twips, UINT dpi);
-
-// Texts in the core are UTF-16, as are the wide calls: the same code units on both sides.
-std::wstring wide(std::u16string_view text);
-std::u16string fromWide(std::wstring_view text);
-std::u16string windowText(HWND window);
 
 // One top-level window and its controls. Its one window procedure finds the object behind the
 // window and dispatches to it; no exception leaves it for the system. Keys go through the dialog
@@ -64,6 +51,9 @@ protected:
     // A drop-down list takes the height of its open list as its window height; the closed list keeps
     // the height of its place.
     HWND addDropDownList(int id, const TwipsRect& place, int listHeight);
+    // Makes the window's controls from their descriptions, in tab order, which the dialog manager
+    // follows; idOf gives each control's id from its place in the order.
+    void makeControls(std::span<const ControlDescription> controls, int (*idOf)(std::size_t index));
     // Places every control and the client area again, for the window's present resolution.
     void applyLayout();
     // Where the client area's top-left corner goes on the screen; a window system default when null.
@@ -73,6 +63,8 @@ protected:
     LRESULT defaultProcedure(UINT message, WPARAM wParam, LPARAM lParam);
 
     HFONT font() const { return m_font; }
+    // The tool tips of the window's controls.
+    HWND toolTips() const { return m_toolTips; }
     // The control that gets the focus when the window is next activated.
     void rememberFocus(HWND control) { m_lastFocus = control; }
 
@@ -93,14 +85,12 @@ private:
 
     HWND m_window = nullptr;
     HFONT m_font = nullptr;
+    HWND m_toolTips = nullptr;
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     std::vector<Control> m_controls;
     // The control that had the focus when the window was last deactivated.
     HWND m_lastFocus = nullptr;
 };
-
-// Reports an exception that reached a window procedure, in one box at a time.
-void reportUnexpected() noexcept;
 
 } // namespace tamberly

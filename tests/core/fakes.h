@@ -97,7 +97,12 @@ public:
 class ScriptedRandom final : public RandomSource
 {
 public:
-    void reseed() override { calls += 'r'; }
+    void reseed() override
+    {
+        if (reseedFailure)
+            throw RuntimeError(*reseedFailure);
+        calls += 'r';
+    }
     float draw() override
     {
         const float value = script.empty() ? 0.0f : script[m_next++ % script.size()];
@@ -116,6 +121,7 @@ public:
 
     std::vector<float> script;
     std::string calls;
+    std::optional<std::u16string> reseedFailure; // when set, every reseed fails with it
 
 private:
     std::size_t m_next = 0;
@@ -357,8 +363,8 @@ class FakeMainWindowView final : public MainWindowView
 public:
     void setCaption(std::u16string_view text) override { caption = text; }
     std::u16string lengthText() const override { return length; }
-    int randomLengthValue() const override { return randomLength; }
-    int euphonyValue() const override { return euphony; }
+    CheckValue randomLengthValue() const override { return randomLength; }
+    CheckValue euphonyValue() const override { return euphony; }
     std::u16string passwordText() const override { return password; }
     std::u16string selectedPasswordText() const override
     {
@@ -375,17 +381,19 @@ public:
         lengthInputVisible = visible;
         ++visibilitySets;
     }
+    void stopTicking() override { ++tickingStops; }
 
     std::u16string caption = u"Генератор паролей";
     std::u16string length = u"8";
-    int randomLength = Unchecked;
-    int euphony = Checked;
+    CheckValue randomLength = CheckValue::Unchecked;
+    CheckValue euphony = CheckValue::Checked;
     std::u16string password;
     // What the user selected in the password box.
     std::size_t selectionStart = 0;
     std::size_t selectionLength = 0;
     bool lengthInputVisible = true;
     int visibilitySets = 0;
+    int tickingStops = 0;
 };
 
 // The save dialog as its view holds it. The user's actions go to the presenter as the real window

@@ -4,6 +4,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tamberly {
 
@@ -27,19 +28,45 @@ class FileWriteError : public std::runtime_error
 {
 public:
     // code is the system's own error number (errno, or GetLastError on Windows); 0 when none applies.
-    FileWriteError(FailureKind kind, int code)
+    // The two paths are given only when the old file could not be put back: where it is now, and the
+    // file that holds the new bytes, kept so that neither is lost.
+    FileWriteError(FailureKind kind, int code, std::u16string oldFileMovedTo = {},
+                   std::u16string newFileLeftAt = {})
         : std::runtime_error("file write failed (kind " + std::to_string(static_cast<int>(kind)) +
                              ", system code " + std::to_string(code) + ")"),
-          m_kind(kind), m_code(code)
+          m_kind(kind), m_code(code), m_oldFileMovedTo(std::move(oldFileMovedTo)),
+          m_newFileLeftAt(std::move(newFileLeftAt))
     {
     }
 
     FailureKind kind() const noexcept { return m_kind; }
     int code() const noexcept { return m_code; }
+    // Paths as the user reads them; empty when the old file is as it was.
+    const std::u16string& oldFileMovedTo() const noexcept { return m_oldFileMovedTo; }
+    const std::u16string& newFileLeftAt() const noexcept { return m_newFileLeftAt; }
 
 private:
     FailureKind m_kind;
     int m_code;
+    std::u16string m_oldFileMovedTo;
+    std::u16string m_newFileLeftAt;
+};
+
+// The new file has taken the target's place, but the old one, set aside under another name to make
+// room, could not be removed: the write is done, and the old content is still on the disk.
+class OldFileLeft : public std::runtime_error
+{
+public:
+    // path as the user reads it.
+    explicit OldFileLeft(std::u16string path)
+        : std::runtime_error("the old file was left beside the new one"), m_path(std::move(path))
+    {
+    }
+
+    const std::u16string& path() const noexcept { return m_path; }
+
+private:
+    std::u16string m_path;
 };
 
 // Writes whole files for the program. Each platform has its own; tests use the real one on real
@@ -51,9 +78,10 @@ public:
 
     // Makes the file at target hold exactly these bytes. Only a regular file is replaced (a symbolic
     // link is followed to the file it names); a replaced file keeps who may read it and whose it is
-    // (its mode, owner and group; on Windows its access list and marks), and a new file is the
-    // saving user's alone. On failure the old file is as it was and nothing else is left behind;
-    // throws FileWriteError.
+    // (its mode, owner and group; on Windows, where the volume can, its access list, and its marks),
+    // and a new file is the saving user's alone. On failure the old file is as it was and nothing
+    // else is left behind, unless the error says where the old and the new file are; throws
+    // FileWriteError. Throws OldFileLeft when the file is written but the old one remains.
     virtual void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) = 0;
 };
 

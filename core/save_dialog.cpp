@@ -134,9 +134,14 @@ void SaveDialogPresenter::ok()
             m_services.files.replaceFile(
                 std::filesystem::path(target),
                 {reinterpret_cast<const unsigned char*>(content.data()), content.size()});
+        } catch (const OldFileLeft& left) {
+            // Saved all the same, so the program ends as after any save; the user learns what to
+            // remove.
+            m_services.messages.show(oldFileLeftMessage(target, left.path()), MessageStyle::Critical);
+            m_services.programEnd.endProgram();
+            return;
         } catch (const FileWriteError& error) {
-            m_services.messages.show(cannotSaveMessage(target, error.kind(), error.code()),
-                                     MessageStyle::Critical);
+            m_services.messages.show(cannotSaveMessage(target, error), MessageStyle::Critical);
             return;
         }
         m_services.messages.show(savedMessage(target), MessageStyle::Information);

@@ -86,4 +86,19 @@ std::u16string cannotSaveMessage(std::u16string_view target, FailureKind kind, i
            u'.';
 }
 
+std::u16string oldFileLeftMessage(std::u16string_view target, std::u16string_view oldFile)
+{
+    return savedMessage(target).append(texts::OldFileLeftText).append(oldFile).append(texts::OldFileLeftEnd);
+}
+
+std::u16string cannotSaveMessage(std::u16string_view target, const FileWriteError& error)
+{
+    std::u16string message = cannotSaveMessage(target, error.kind(), error.code());
+    if (!error.oldFileMovedTo().empty())
+        message.append(texts::OldFileMovedText).append(error.oldFileMovedTo()) += u'.';
+    if (!error.newFileLeftAt().empty())
+        message.append(texts::NewFileLeftText).append(error.newFileLeftAt()) += u'.';
+    return message;
+}
+
 } // namespace tamberly

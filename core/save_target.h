@@ -23,6 +23,10 @@ std::optional<std::u16string_view> purposeRefusal(std::u16string_view purpose);
 std::u16string targetPath(std::u16string_view folder, std::u16string_view fileName);
 
 std::u16string savedMessage(std::u16string_view target);
+// The file is saved, but the old one is still there under another name.
+std::u16string oldFileLeftMessage(std::u16string_view target, std::u16string_view oldFile);
 std::u16string cannotSaveMessage(std::u16string_view target, FailureKind kind, int code);
+// The same, and where the old and the new file are when the old one could not be put back.
+std::u16string cannotSaveMessage(std::u16string_view target, const FileWriteError& error);
 
 } // namespace tamberly

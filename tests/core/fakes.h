@@ -263,13 +263,18 @@ public:
     void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) override
     {
         if (failure)
-            throw FileWriteError(*failure, failureCode);
+            throw FileWriteError(*failure, failureCode, oldFileMovedTo, newFileLeftAt);
         written.push_back({target.u16string(), std::string(bytes.begin(), bytes.end())});
+        if (oldFileLeft)
+            throw OldFileLeft(*oldFileLeft);
     }
 
     std::vector<WrittenFile> written;
     std::optional<FailureKind> failure; // when set, every write fails with it
     int failureCode = 0;
+    std::u16string oldFileMovedTo; // where a failure says the old file went
+    std::u16string newFileLeftAt;
+    std::optional<std::u16string> oldFileLeft; // when set, every write is done and leaves the old file there
 };
 
 // Windows-1251 for ASCII, the Cyrillic letters and "€", the characters the tests write; it refuses

@@ -4,8 +4,9 @@
 
 namespace tamberly {
 
-// Writes a new file next to the target and moves it over the old one in one step, so a failure at
-// any point leaves the old file as it was and no stray file behind.
+// Writes a new file next to the target and puts it in the old one's place, so a failure at any point
+// leaves the old file as it was and no stray file behind; where the system lets neither the old file
+// go back nor be removed, the error names the files that stay.
 class WinFileWriter final : public FileWriter
 {
 public:

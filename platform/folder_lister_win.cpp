@@ -49,10 +49,12 @@ FolderEntry entryFor(const fs::path& path)
 class Search
 {
 public:
-    explicit Search(const std::wstring& folder)
-        : m_handle(FindFirstFileExW(longPathIn(folder, L"*").c_str(), FindExInfoBasic, &m_found,
-                                    FindExSearchNameMatch, nullptr, 0))
+    explicit Search(const std::wstring& folder) : m_pattern(longPathIn(folder, L"*"))
     {
+        m_handle =
+            FindFirstFileExW(m_pattern.c_str(), FindExInfoBasic, &m_found, FindExSearchNameMatch, nullptr, 0);
+        if (m_handle == INVALID_HANDLE_VALUE)
+            m_error = GetLastError();
     }
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
@@ -63,12 +65,16 @@ public:
     }
 
     bool started() const { return m_handle != INVALID_HANDLE_VALUE; }
+    // Why it did not start; ERROR_FILE_NOT_FOUND when nothing matched, which is an empty folder.
+    DWORD error() const { return m_error; }
     const WIN32_FIND_DATAW& found() const { return m_found; }
     bool next() { return FindNextFileW(m_handle, &m_found); }
 
 private:
+    std::wstring m_pattern;
     WIN32_FIND_DATAW m_found{};
     HANDLE m_handle;
+    DWORD m_error = ERROR_SUCCESS;
 };
 
 } // namespace
@@ -83,7 +89,7 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
     // A drive's root has no "." or ".." entries, so an empty one (a fresh medium) has no entries
     // at all, which the search reports as a missing file: it is an empty folder.
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (!search.started() && GetLastError() != ERROR_FILE_NOT_FOUND))
+        (!search.started() && search.error() != ERROR_FILE_NOT_FOUND))
         throw RuntimeError(std::u16string(texts::FolderUnavailable) + fromPath(path));
 
     FolderListing listing;

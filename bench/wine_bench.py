@@ -20,6 +20,8 @@ from xvfb import Xvfb  # noqa: E402
 RUNS = 5
 PASSWORDS = 1000000
 MiB = 1024 * 1024
+KiB = 1024
+SIZE_GOAL_KIB = 640
 # After the map the window paints; its peak counts that too.
 LINGER_MS = 500
 # Wine's services keep starting for a moment after the first window.
@@ -118,11 +120,12 @@ def startup_and_memory(line, env, program, floor, imports, watch):
         keeper.wait(timeout=30)
     ms = {name: statistics.median(run[0] for run in runs) for name, runs in results.items()}
     rss = {name: statistics.median(run[1] for run in runs) / 1024 for name, runs in results.items()}
-    line("start-up to first map", ms["ours"], ms["floor"], "ms", "<= 1.1 x", lambda r: r <= 1.1)
-    line("peak working set (max RSS)", rss["ours"], rss["floor"], "MiB", "<= 1.1 x", lambda r: r <= 1.1)
-    # The same, against the floor that also loads every DLL the program imports.
-    line("start-up vs floor --load DLLs", ms["ours"], ms["loads"], "ms", "-", lambda r: True)
-    line("memory vs floor --load DLLs", rss["ours"], rss["loads"], "MiB", "-", lambda r: True)
+    # The goals stand against the floor that also loads every DLL the program imports: what Wine's DLLs
+    # bring with them (bcrypt's GnuTLS, uxtheme) is the system's, not the program's.
+    line("start-up vs floor --load DLLs", ms["ours"], ms["loads"], "ms", "<= 1.1 x", lambda r: r <= 1.1)
+    line("memory vs floor --load DLLs", rss["ours"], rss["loads"], "MiB", "<= 1.1 x", lambda r: r <= 1.1)
+    line("start-up vs bare floor", ms["ours"], ms["floor"], "ms", "-", lambda r: True)
+    line("memory vs bare floor", rss["ours"], rss["floor"], "MiB", "-", lambda r: True)
 
 
 def idle_cost(line, prefixes, display, program, floor, seconds=10.0, runs=7):
@@ -182,7 +185,7 @@ def size_and_imports(line, build, program, scratch, system32):
     stripped = os.path.join(scratch, "tamberly.exe")
     subprocess.run([cache_value(build, "CMAKE_STRIP"), "-o", stripped, program], check=True)
     size = os.path.getsize(stripped)
-    line("stripped tamberly.exe", size / MiB, 1.0, "MiB", "< 1 MiB", lambda r: r < 1.0)
+    line("stripped tamberly.exe", size / KiB, SIZE_GOAL_KIB, "KiB", f"<= {SIZE_GOAL_KIB} KiB", lambda r: r <= 1.0)
     out = subprocess.run([cache_value(build, "CMAKE_OBJDUMP"), "-p", stripped], capture_output=True,
                          text=True, check=True).stdout
     imports = re.findall(r"DLL Name: (\S+)", out)

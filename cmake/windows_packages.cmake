@@ -15,33 +15,19 @@ set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tamberly)
 # is laid out for packing (cpack_prepare.cmake).
 set(CPACK_TAMBERLY_STRIP ${CMAKE_STRIP})
 
-# Two packages of one commit are the same bytes: every file in them dated by the last commit, the
-# installer storing no file times. SHA256SUMS lists them.
-execute_process(COMMAND git -C "${PROJECT_SOURCE_DIR}" log -1 --format=%ct OUTPUT_VARIABLE commit_time
-                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(CPACK_TAMBERLY_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
-elseif(commit_time)
-  set(CPACK_TAMBERLY_SOURCE_DATE_EPOCH ${commit_time})
-else()
-  # Not a checkout and no date given: the earliest date a zip can hold.
-  set(CPACK_TAMBERLY_SOURCE_DATE_EPOCH 0)
-endif()
-find_program(TAMBERLY_HOST_PYTHON3 NAMES python3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-set(CPACK_TAMBERLY_PYTHON ${TAMBERLY_HOST_PYTHON3})
-set(CPACK_TAMBERLY_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+# Two packages of one commit are the same bytes (reproducible.cmake), the installer storing no file
+# times and cpack_prepare.cmake dating every file by the last commit.
+include(${PROJECT_SOURCE_DIR}/cmake/reproducible.cmake)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_prepare.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_finish.cmake)
 
 # Signed with Authenticode when a certificate and its key are given (paths, here, in the environment or
-# to cpack; never in the repository): see cpack_signing.cmake.
+# to cpack; never in the repository): see cpack_config.cmake.
 set(TAMBERLY_SIGN_CERT "" CACHE FILEPATH "Code-signing certificate for the Windows packages (PEM)")
 set(TAMBERLY_SIGN_KEY "" CACHE FILEPATH "The certificate's private key (PEM)")
 set(TAMBERLY_SIGN_TIMESTAMP_URL "" CACHE STRING "Time-stamp server for the signatures (optional)")
 set(CPACK_TAMBERLY_SIGN_CERT "${TAMBERLY_SIGN_CERT}")
 set(CPACK_TAMBERLY_SIGN_KEY "${TAMBERLY_SIGN_KEY}")
 set(CPACK_TAMBERLY_SIGN_TIMESTAMP_URL "${TAMBERLY_SIGN_TIMESTAMP_URL}")
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_signing.cmake)
 
 # Our own NSIS.template.in.
 set(CPACK_MODULE_PATH ${PROJECT_SOURCE_DIR}/cmake/nsis)

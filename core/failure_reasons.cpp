@@ -39,6 +39,14 @@ std::u16string failureReason(FailureKind kind, int code)
         return u"превышена дисковая квота";
     case FailureKind::IoError:
         return u"ошибка ввода-вывода";
+    case FailureKind::FileTooLarge:
+        return u"превышен допустимый размер файла";
+    case FailureKind::ForeignFile:
+        return u"это файл другого пользователя, и он смог бы прочитать пароль";
+    case FailureKind::ForeignLink:
+        return u"это ссылка другого пользователя, а по чужим ссылкам пароль не сохраняется";
+    case FailureKind::AccessNotKept:
+        return u"права доступа к файлу не удается перенести на новый файл";
     case FailureKind::Other:
         break;
     }

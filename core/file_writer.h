@@ -19,8 +19,12 @@ enum class FailureKind {
     Quota,
     IoError,
     PathTooLong,
-    FileBusy,     // another program holds the file open and lets nobody replace it
-    DanglingLink, // a link whose file does not exist
+    FileBusy,      // another program holds the file open and lets nobody replace it
+    DanglingLink,  // a link whose file does not exist
+    FileTooLarge,  // past the file-size limit the system sets for the program
+    ForeignFile,   // another user's file, which this user may not make theirs or write into
+    ForeignLink,   // a link another user made, which is never followed
+    AccessNotKept, // the old file's access list or attributes cannot be carried over
     Other,
 };
 
@@ -30,8 +34,8 @@ public:
     // code is the system's own error number (errno, or GetLastError on Windows); 0 when none applies.
     // The two paths are given only when the old file could not be put back: where it is now, and the
     // file that holds the new bytes, kept so that neither is lost.
-    FileWriteError(FailureKind kind, int code, std::u16string oldFileMovedTo = {},
-                   std::u16string newFileLeftAt = {})
+    FileWriteError(FailureKind kind, int code, std::filesystem::path oldFileMovedTo = {},
+                   std::filesystem::path newFileLeftAt = {})
         : std::runtime_error("file write failed (kind " + std::to_string(static_cast<int>(kind)) +
                              ", system code " + std::to_string(code) + ")"),
           m_kind(kind), m_code(code), m_oldFileMovedTo(std::move(oldFileMovedTo)),
@@ -41,15 +45,15 @@ public:
 
     FailureKind kind() const noexcept { return m_kind; }
     int code() const noexcept { return m_code; }
-    // Paths as the user reads them; empty when the old file is as it was.
-    const std::u16string& oldFileMovedTo() const noexcept { return m_oldFileMovedTo; }
-    const std::u16string& newFileLeftAt() const noexcept { return m_newFileLeftAt; }
+    // Empty when the old file is as it was.
+    const std::filesystem::path& oldFileMovedTo() const noexcept { return m_oldFileMovedTo; }
+    const std::filesystem::path& newFileLeftAt() const noexcept { return m_newFileLeftAt; }
 
 private:
     FailureKind m_kind;
     int m_code;
-    std::u16string m_oldFileMovedTo;
-    std::u16string m_newFileLeftAt;
+    std::filesystem::path m_oldFileMovedTo;
+    std::filesystem::path m_newFileLeftAt;
 };
 
 // The new file has taken the target's place, but the old one, set aside under another name to make
@@ -57,16 +61,15 @@ private:
 class OldFileLeft : public std::runtime_error
 {
 public:
-    // path as the user reads it.
-    explicit OldFileLeft(std::u16string path)
+    explicit OldFileLeft(std::filesystem::path path)
         : std::runtime_error("the old file was left beside the new one"), m_path(std::move(path))
     {
     }
 
-    const std::u16string& path() const noexcept { return m_path; }
+    const std::filesystem::path& path() const noexcept { return m_path; }
 
 private:
-    std::u16string m_path;
+    std::filesystem::path m_path;
 };
 
 // Writes whole files for the program. Each platform has its own; tests use the real one on real
@@ -76,12 +79,15 @@ class FileWriter
 public:
     virtual ~FileWriter() = default;
 
-    // Makes the file at target hold exactly these bytes. Only a regular file is replaced (a symbolic
-    // link is followed to the file it names); a replaced file keeps who may read it and whose it is
-    // (its mode, owner and group; on Windows, where the volume can, its access list, and its marks),
-    // and a new file is the saving user's alone. On failure the old file is as it was and nothing
-    // else is left behind, unless the error says where the old and the new file are; throws
-    // FileWriteError. Throws OldFileLeft when the file is written but the old one remains.
+    // Makes the file at target hold exactly these bytes. Only a regular file is replaced; on Linux a
+    // link is followed to the file it names only when it is the user's own or root's, and another
+    // user's file or link is refused. A replaced file keeps who may read it and whose it is (its
+    // mode, owner, group, access list and attributes on Linux; on Windows, where the volume can, its
+    // access list, and its marks), so nobody reads the new password who could not read the old one,
+    // and a new file is the saving user's alone. A failure before the new file takes the old one's
+    // place leaves the old file as it was and nothing else behind, unless the error says where the
+    // old and the new file are; once it has taken it, the write counts as done. Throws
+    // FileWriteError; throws OldFileLeft when the file is written but the old one remains.
     virtual void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) = 0;
 };
 

@@ -21,7 +21,9 @@ void sortFolders(std::vector<FolderEntry>& folders)
     std::sort(folders.begin(), folders.end(), [](const FolderEntry& a, const FolderEntry& b) {
         const std::u16string ka = folderSortKey(a.name);
         const std::u16string kb = folderSortKey(b.name);
-        return ka != kb ? ka < kb : a.name < b.name;
+        if (ka != kb)
+            return ka < kb;
+        return a.name != b.name ? a.name < b.name : a.path.native() < b.path.native();
     });
 }
 

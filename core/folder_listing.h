@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,15 +9,15 @@ namespace tamberly {
 
 struct FolderEntry
 {
-    std::u16string name; // as the folder list shows it: a root's full path, else the folder's own name
-    std::u16string path; // the full path the entry opens
+    std::u16string name;        // as the folder list shows it: a root's full path, else the folder's own name
+    std::filesystem::path path; // the full path the entry opens, as the system spells it
 };
 
 // What the folder list shows: the folders from the root down to the current one, then the current
 // folder's subfolders by name.
 struct FolderListing
 {
-    std::u16string path; // the current folder; it ends in a separator only at a root
+    std::filesystem::path path; // the current folder; it ends in a separator only at a root
     std::vector<FolderEntry> chain;
     std::vector<FolderEntry> children;
 };
@@ -24,7 +25,8 @@ struct FolderListing
 // Folder names sort as people read them: Latin and Cyrillic letters of either case together.
 std::u16string folderSortKey(std::u16string_view name);
 
-// Puts subfolders in the order the folder list shows them; names equal but for case keep one order.
+// Puts subfolders in the order the folder list shows them; names equal but for case, or shown alike
+// though spelt differently, keep one order.
 void sortFolders(std::vector<FolderEntry>& folders);
 
 class FolderLister
@@ -32,9 +34,9 @@ class FolderLister
 public:
     virtual ~FolderLister() = default;
     // Throws RuntimeError when the folder cannot be read.
-    virtual FolderListing list(std::u16string_view folder) = 0;
+    virtual FolderListing list(const std::filesystem::path& folder) = 0;
     // The program's working folder, where the save dialog starts.
-    virtual std::u16string workingFolder() = 0;
+    virtual std::filesystem::path workingFolder() = 0;
 };
 
 } // namespace tamberly

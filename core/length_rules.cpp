@@ -6,15 +6,16 @@
 
 namespace tamberly {
 
-LengthDecision decideLength(std::u16string_view lengthText, int randomLengthCheck, std::uint8_t randomLength)
+LengthDecision decideLength(std::u16string_view lengthText, CheckValue randomLengthCheck,
+                            std::uint8_t randomLength)
 {
-    if (lengthText.empty() && randomLengthCheck == Unchecked)
+    if (lengthText.empty() && randomLengthCheck == CheckValue::Unchecked)
         return {LengthDecision::Kind::Prompt};
     const double number = textToNumber(lengthText);
     if (number > MaxPasswordLength || number < 0)
         return {LengthDecision::Kind::Reject};
     const std::uint8_t typed = toByte(number);
-    if (randomLengthCheck == Checked)
+    if (randomLengthCheck == CheckValue::Checked)
         return {LengthDecision::Kind::Accept, static_cast<std::uint8_t>(randomLength + 1)};
     return {LengthDecision::Kind::Accept, typed};
 }

@@ -9,9 +9,7 @@ namespace tamberly {
 inline constexpr int MaxPasswordLength = 254;
 
 // Check box values as the rules test them: 0 unchecked, 1 checked, 2 grayed.
-inline constexpr int Unchecked = 0;
-inline constexpr int Checked = 1;
-inline constexpr int Grayed = 2;
+enum class CheckValue { Unchecked = 0, Checked = 1, Grayed = 2 };
 
 struct LengthDecision
 {
@@ -22,7 +20,8 @@ struct LengthDecision
 
 // What Generate makes of the length text: a prompt for an empty text with random length off, a
 // rejection outside 0..254 (tested even with random length on), or the length in use.
-LengthDecision decideLength(std::u16string_view lengthText, int randomLengthCheck, std::uint8_t randomLength);
+LengthDecision decideLength(std::u16string_view lengthText, CheckValue randomLengthCheck,
+                            std::uint8_t randomLength);
 
 // Counts rejected lengths. The count never goes past its 16-bit ceiling; it matters only up to 8.
 class RejectionCounter

@@ -7,6 +7,8 @@
 #include "tamberly_config.h"
 #include "texts.h"
 
+#include <exception>
+
 namespace tamberly {
 
 MainWindowPresenter::MainWindowPresenter(MainWindowView& view, const Services& services, ProgramState& state,
@@ -44,7 +46,7 @@ void MainWindowPresenter::generate()
             showRejection();
             return;
         }
-        std::u16string fresh = m_view.euphonyValue() == Checked
+        std::u16string fresh = m_view.euphonyValue() == CheckValue::Checked
                                    ? euphoniousPassword(decision.length, m_services.random)
                                    : mixedPassword(decision.length, m_services.random);
         m_state.heldPassword = fresh;
@@ -65,15 +67,31 @@ void MainWindowPresenter::showRejection()
 
 void MainWindowPresenter::tick()
 {
+    if (!m_ticking)
+        return;
+    try {
+        tickOnce();
+    } catch (...) {
+        // A tick that fails once fails on every tick: ticking stops first, so the ticks that go on
+        // inside the message box's own loop cannot show it again, and the failure is told once.
+        m_ticking = false;
+        m_view.stopTicking();
+        const std::exception_ptr failure = std::current_exception();
+        guarded(m_services.messages, [&] { std::rethrow_exception(failure); });
+    }
+}
+
+void MainWindowPresenter::tickOnce()
+{
     // Runs about a thousand times a second: no allocation; the view returns at once for a
     // visibility a control already has.
     m_copied.tick();
     m_state.randomLength = nextRandomLength(m_services.random);
     switch (m_view.randomLengthValue()) {
-    case Unchecked:
+    case CheckValue::Unchecked:
         m_view.setLengthInputVisible(true);
         break;
-    case Checked:
+    case CheckValue::Checked:
         m_view.setLengthInputVisible(false);
         break;
     default:

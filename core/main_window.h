@@ -23,14 +23,16 @@ public:
     virtual void setCaption(std::u16string_view caption) = 0;
     virtual std::u16string lengthText() const = 0;
     // Check box values as the rules read them: Unchecked, Checked or Grayed.
-    virtual int randomLengthValue() const = 0;
-    virtual int euphonyValue() const = 0;
+    virtual CheckValue randomLengthValue() const = 0;
+    virtual CheckValue euphonyValue() const = 0;
     virtual std::u16string passwordText() const = 0;
     // The part of the password box's text the user has selected; empty when nothing is.
     virtual std::u16string selectedPasswordText() const = 0;
     virtual void setPasswordText(std::u16string_view text) = 0;
     // The length box, then its maximum label, then its caption label.
     virtual void setLengthInputVisible(bool visible) = 0;
+    // The timer stops for good: a tick failed.
+    virtual void stopTicking() = 0;
 };
 
 // The user's actions in the main window, as its view reports them.
@@ -79,6 +81,7 @@ public:
 
 private:
     void showRejection();
+    void tickOnce();
 
     MainWindowView& m_view;
     CopiedPassword m_copied;
@@ -89,6 +92,7 @@ private:
     SaveDialogFactory& m_saveDialogs;
     RejectionCounter m_rejections;
     std::unique_ptr<SaveDialogPresenter> m_saveDialog;
+    bool m_ticking = true;
 };
 
 } // namespace tamberly

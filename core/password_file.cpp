@@ -10,10 +10,10 @@ namespace tamberly {
 std::string passwordFileContent(Windows1251Encoder& encoder, std::u16string_view purpose,
                                 std::u16string_view password)
 {
-    std::u16string line(purpose);
-    line += u':';
-    line += password;
-    line += u"\r\n";
+    // One buffer of the final size: a buffer that grew would free a copy of the password unwiped.
+    std::u16string line;
+    line.reserve(purpose.size() + 1 + password.size() + 2);
+    line.append(purpose).append(1, u':').append(password).append(u"\r\n");
     std::optional<std::string> bytes = encoder.encode(line);
     wipeText(line);
     if (!bytes)

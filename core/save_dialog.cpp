@@ -1,6 +1,7 @@
 #include "save_dialog.h"
 
 #include "guarded.h"
+#include "native_path.h"
 #include "password_file.h"
 #include "path_style.h"
 #include "save_target.h"
@@ -15,23 +16,38 @@ SaveDialogPresenter::SaveDialogPresenter(SaveDialogFactory& factory, const Servi
     : m_services(services), m_password(std::move(password)), m_view(factory.create(*this))
 {
     // Before the load step: the drive and the folder of the working folder.
-    const std::u16string working = m_services.folders.workingFolder();
+    const std::filesystem::path working = m_services.folders.workingFolder();
     m_drives = m_services.drives.drives();
     std::vector<std::u16string> texts;
     texts.reserve(m_drives.size());
     for (const Drive& drive : m_drives)
         texts.push_back(drive.text);
     m_view->setDrives(texts);
-    m_driveIndex = driveIndexOf(m_drives, working);
+    m_driveIndex = driveIndexOf(m_drives, shownPath(working));
     m_view->setDriveIndex(m_driveIndex);
-    openFolder(working);
+    try {
+        openFolder(working);
+    } catch (const RuntimeError& error) {
+        m_workingFolderFailure = error.message();
+    }
 }
 
 void SaveDialogPresenter::load()
 {
     // With fewer than two drives there is no second entry to move to.
-    if (m_drives.size() > 1)
-        selectDrive(1);
+    const std::size_t second = m_drives.size() > 1 ? 1 : 0;
+    if (!m_workingFolderFailure) {
+        if (second == 1)
+            selectDrive(1);
+        return;
+    }
+    // The list shows nothing yet, so the drive change runs even for the entry already selected;
+    // then the user learns why the dialog is not where it would start.
+    if (second != m_driveIndex)
+        selectDrive(second);
+    else
+        driveChange();
+    m_services.messages.show(*m_workingFolderFailure, MessageStyle::Critical);
 }
 
 void SaveDialogPresenter::show()
@@ -66,7 +82,7 @@ void SaveDialogPresenter::driveChange()
         return;
     const Drive drive = m_drives[m_driveIndex];
     try {
-        openFolder(drive.root);
+        openFolder(pathOfText(drive.root));
         if (m_services.drives.isCdRom(drive))
             m_services.messages.show(texts::CdRomWarning, MessageStyle::Critical);
     } catch (const RuntimeError&) {
@@ -82,7 +98,7 @@ void SaveDialogPresenter::recoverFromUnreadableDrive()
     m_services.messages.show(texts::DriveUnavailable, MessageStyle::Critical);
 }
 
-void SaveDialogPresenter::openFolder(std::u16string_view folder)
+void SaveDialogPresenter::openFolder(const std::filesystem::path& folder)
 {
     // Reads first: an unreadable folder leaves the list as it was.
     FolderListing listing = m_services.folders.list(folder);
@@ -90,10 +106,11 @@ void SaveDialogPresenter::openFolder(std::u16string_view folder)
     m_view->showFolder(listing);
 }
 
-void SaveDialogPresenter::folderOpened(const std::u16string& path)
+void SaveDialogPresenter::folderOpened(const std::filesystem::path& path)
 {
     guarded(m_services.messages, [&] {
-        if (path != m_folderPath)
+        // Compared as the system spells them: two names shown alike are two folders.
+        if (path.native() != m_folderPath.native())
             openFolder(path);
     });
 }
@@ -112,6 +129,10 @@ void SaveDialogPresenter::ok()
         const std::u16string purpose = m_view->purposeText();
 
         // A refusal writes nothing and leaves the dialog as it is, so the user can mend the text.
+        if (m_folderPath.empty()) {
+            m_services.messages.show(texts::NoFolderText, MessageStyle::Critical);
+            return;
+        }
         for (const auto refusal : {fileNameRefusal(fileName), purposeRefusal(purpose)}) {
             if (refusal) {
                 m_services.messages.show(*refusal, MessageStyle::Critical);
@@ -125,15 +146,14 @@ void SaveDialogPresenter::ok()
                 return;
             }
         }
-        const std::u16string target = targetPath(m_folderPath, fileName);
+        const std::filesystem::path target = targetPath(m_folderPath, fileName);
         std::u16string password = m_password();
         const ScopedWipe wipePassword(password);
         std::string content = passwordFileContent(m_services.encoder, purpose, password);
         const ScopedWipe wipeContent(content);
         try {
             m_services.files.replaceFile(
-                std::filesystem::path(target),
-                {reinterpret_cast<const unsigned char*>(content.data()), content.size()});
+                target, {reinterpret_cast<const unsigned char*>(content.data()), content.size()});
         } catch (const OldFileLeft& left) {
             // Saved all the same, so the program ends as after any save; the user learns what to
             // remove.

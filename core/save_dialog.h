@@ -4,8 +4,10 @@
 #include "services.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,7 @@ public:
     virtual ~SaveDialogEvents() = default;
 
     virtual void drivePicked(std::size_t index) = 0;
-    virtual void folderOpened(const std::u16string& path) = 0;
+    virtual void folderOpened(const std::filesystem::path& path) = 0;
     virtual void ok() = 0;
     virtual void cancel() = 0;
     // The window system closes the window; it is discarded with everything in it.
@@ -62,36 +64,37 @@ class SaveDialogPresenter final : public SaveDialogEvents
 public:
     using PasswordSource = std::function<std::u16string()>;
 
-    // Starts on the drive and folder of the working folder; throws RuntimeError when that folder
-    // cannot be read.
+    // Starts on the drive and folder of the working folder.
     SaveDialogPresenter(SaveDialogFactory& factory, const Services& services, PasswordSource password);
 
-    // Moves to the second drive before the dialog is first shown.
+    // Moves to the second drive before the dialog is first shown; when the working folder could not
+    // be read, it moves on as from an unreadable drive and says so.
     void load();
     void show();
 
     void drivePicked(std::size_t index) override;
-    void folderOpened(const std::u16string& path) override;
+    void folderOpened(const std::filesystem::path& path) override;
     void ok() override;
     void cancel() override;
     void closeBox() override;
 
     bool closed() const { return m_closed; }
     std::size_t driveIndex() const { return m_driveIndex; }
-    const std::u16string& folderPath() const { return m_folderPath; }
+    const std::filesystem::path& folderPath() const { return m_folderPath; }
 
 private:
     void selectDrive(std::size_t index);
     void driveChange();
     void recoverFromUnreadableDrive();
-    void openFolder(std::u16string_view folder);
+    void openFolder(const std::filesystem::path& folder);
 
     Services m_services;
     PasswordSource m_password;
     std::unique_ptr<SaveDialogView> m_view;
     std::vector<Drive> m_drives;
     std::size_t m_driveIndex = 0;
-    std::u16string m_folderPath;
+    std::filesystem::path m_folderPath; // empty until a folder could be listed
+    std::optional<std::u16string> m_workingFolderFailure;
     bool m_closed = false;
 };
 

@@ -1,19 +1,11 @@
 #include "save_target.h"
 
 #include "failure_reasons.h"
-
-#include <filesystem>
+#include "native_path.h"
 
 namespace tamberly {
 
 namespace {
-
-constexpr char16_t Separator = static_cast<char16_t>(std::filesystem::path::preferred_separator);
-
-bool isSeparator(char16_t c)
-{
-    return c == u'/' || c == u'\\';
-}
 
 bool isHighSurrogate(char16_t c)
 {
@@ -43,12 +35,14 @@ bool hasInvalidChar(std::u16string_view text)
 
 } // namespace
 
-std::optional<std::u16string_view> fileNameRefusal(std::u16string_view fileName)
+std::optional<std::u16string_view> fileNameRefusal(std::u16string_view fileName, PathStyle style)
 {
     if (fileName.empty())
         return texts::NameMissingText;
-    if (fileName.find_first_of(u"/\\") != std::u16string_view::npos)
-        return texts::NameWithSeparatorText;
+    for (const char16_t c : fileName) {
+        if (isSeparator(c, style))
+            return style == PathStyle::Windows ? texts::NameWithSeparatorText : texts::NameWithSlashText;
+    }
     if (hasInvalidChar(fileName))
         return texts::NameWithInvalidCharText;
     if (fileName == u"." || fileName == u"..")
@@ -63,41 +57,45 @@ std::optional<std::u16string_view> purposeRefusal(std::u16string_view purpose)
     return std::nullopt;
 }
 
-std::u16string targetPath(std::u16string_view folder, std::u16string_view fileName)
+std::filesystem::path targetPath(const std::filesystem::path& folder, std::u16string_view fileName)
 {
-    std::u16string target(folder);
-    if (!target.empty() && !isSeparator(target.back()))
-        target += Separator;
-    target += fileName;
-    return target;
+    // Joined by hand: the path's own operator/ would take a name with a root for a new path.
+    auto target = folder.native();
+    if (!target.empty() && !isSeparator(char16_t(target.back()), NativePathStyle))
+        target += std::filesystem::path::preferred_separator;
+    target += pathOfText(fileName).native();
+    return std::filesystem::path(std::move(target));
 }
 
-std::u16string savedMessage(std::u16string_view target)
+std::u16string savedMessage(const std::filesystem::path& target)
 {
-    return std::u16string(texts::SavedText).append(target);
+    return std::u16string(texts::SavedText).append(shownPath(target));
 }
 
-std::u16string cannotSaveMessage(std::u16string_view target, FailureKind kind, int code)
+std::u16string cannotSaveMessage(const std::filesystem::path& target, FailureKind kind, int code)
 {
     return std::u16string(texts::CannotSaveText)
-               .append(target)
+               .append(shownPath(target))
                .append(u": ")
                .append(failureReason(kind, code)) +
            u'.';
 }
 
-std::u16string oldFileLeftMessage(std::u16string_view target, std::u16string_view oldFile)
+std::u16string oldFileLeftMessage(const std::filesystem::path& target, const std::filesystem::path& oldFile)
 {
-    return savedMessage(target).append(texts::OldFileLeftText).append(oldFile).append(texts::OldFileLeftEnd);
+    return savedMessage(target)
+        .append(texts::OldFileLeftText)
+        .append(shownPath(oldFile))
+        .append(texts::OldFileLeftEnd);
 }
 
-std::u16string cannotSaveMessage(std::u16string_view target, const FileWriteError& error)
+std::u16string cannotSaveMessage(const std::filesystem::path& target, const FileWriteError& error)
 {
     std::u16string message = cannotSaveMessage(target, error.kind(), error.code());
     if (!error.oldFileMovedTo().empty())
-        message.append(texts::OldFileMovedText).append(error.oldFileMovedTo()) += u'.';
+        message.append(texts::OldFileMovedText).append(shownPath(error.oldFileMovedTo())) += u'.';
     if (!error.newFileLeftAt().empty())
-        message.append(texts::NewFileLeftText).append(error.newFileLeftAt()) += u'.';
+        message.append(texts::NewFileLeftText).append(shownPath(error.newFileLeftAt())) += u'.';
     return message;
 }
 

@@ -84,6 +84,11 @@ inline constexpr std::u16string_view NameMissingText = u"Не удалось с�
 inline constexpr std::u16string_view NameWithSeparatorText =
     u"Не удалось сохранить пароль: имя файла не может содержать знаки «/» и «\\». "
     u"Папку для файла выберите в списке папок.";
+inline constexpr std::u16string_view NameWithSlashText =
+    u"Не удалось сохранить пароль: имя файла не может содержать знак «/». "
+    u"Папку для файла выберите в списке папок.";
+inline constexpr std::u16string_view NoFolderText =
+    u"Не удалось сохранить пароль: папка не выбрана. Выберите ее в списке папок.";
 inline constexpr std::u16string_view NameOfDotsText =
     u"Не удалось сохранить пароль: «.» и «..» не могут быть именем файла.";
 inline constexpr std::u16string_view NameWithInvalidCharText =

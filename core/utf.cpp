@@ -58,18 +58,32 @@ std::u16string fromUtf8(std::string_view bytes)
     return out;
 }
 
+namespace {
+
+// The character at text[i], a surrogate pair taken whole; i moves to its last unit.
+char32_t characterAt(std::u16string_view text, std::size_t& i)
+{
+    const char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+        return 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    return c >= 0xD800 && c < 0xE000 ? Replacement : c;
+}
+
+} // namespace
+
 std::string toUtf8(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    // The exact size first: the text may be a password, and a buffer that grew would leave a copy
+    // behind in freed memory.
+    std::size_t size = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = Replacement;
-        }
+        const char32_t c = characterAt(text, i);
+        size += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    std::string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = characterAt(text, i);
         if (c < 0x80) {
             out += static_cast<char>(c);
         } else if (c < 0x800) {

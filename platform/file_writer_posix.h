@@ -4,9 +4,11 @@
 
 namespace tamberly {
 
-// Writes a temporary file next to the target and renames it over the target, so the target is either
-// the old file or the whole new one. Where the new file could not keep the old one's owner and group,
-// or the folder takes no new file, the old file is rewritten in place with its space reserved first.
+// Writes a temporary file next to the target, private until it is whole, and renames it over the
+// target, so the target is either the old file or the whole new one. Where the new file could not
+// keep the old one's owner, group, access list or attributes, or the folder takes no new file, the
+// user's own old file is rewritten in place with its space reserved first. Another user's file is
+// replaced only by root, who keeps its owner; another user's link is never followed.
 class PosixFileWriter final : public FileWriter
 {
 public:

@@ -323,10 +323,10 @@ FailureKind kindOver(DWORD code, const std::wstring& target)
     throw FileWriteError(kindOver(code, target), static_cast<int>(code));
 }
 
-std::u16string shown(const std::wstring& path)
+// A path of ours as the user reads it.
+std::filesystem::path shown(const std::wstring& path)
 {
-    const std::wstring readable = readablePath(path);
-    return {readable.begin(), readable.end()};
+    return std::filesystem::path(readablePath(path));
 }
 
 // Whether no program can open the file any more: it is removed, or, once deleted, waits only for

@@ -1,8 +1,8 @@
 #include "system_folders.h"
 
+#include "native_path.h"
 #include "runtime_error.h"
 #include "texts.h"
-#include "utf.h"
 
 #include <unistd.h>
 
@@ -24,24 +24,26 @@ fs::path cleanPath(const fs::path& folder)
     return path;
 }
 
+// The entry keeps the folder's name as the system spells it; only the shown name marks bytes that
+// are not UTF-8.
 FolderEntry entryFor(const fs::path& path)
 {
     const bool root = !path.has_relative_path();
-    return {fromUtf8(root ? path.string() : path.filename().string()), fromUtf8(path.string())};
+    return {shownPath(root ? path : path.filename()), path};
 }
 
 } // namespace
 
-FolderListing SystemFolderLister::list(std::u16string_view folder)
+FolderListing SystemFolderLister::list(const fs::path& folder)
 {
-    const fs::path path = cleanPath(fs::path(toUtf8(folder)));
+    const fs::path path = cleanPath(folder);
     std::error_code error;
     // Listing a folder's subfolders needs its search permission too.
     if (!fs::is_directory(path, error) || access(path.c_str(), R_OK | X_OK) != 0)
-        throw RuntimeError(std::u16string(texts::FolderUnavailable) + fromUtf8(path.string()));
+        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(path));
 
     FolderListing listing;
-    listing.path = fromUtf8(path.string());
+    listing.path = path;
     for (fs::path step = path;; step = step.parent_path()) {
         listing.chain.insert(listing.chain.begin(), entryFor(step));
         if (!step.has_relative_path())
@@ -49,7 +51,7 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
     }
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
-        const std::string name = it->path().filename().string();
+        const std::string name = it->path().filename().native();
         // Hidden folders stay hidden, as in every Linux file dialog.
         if (name.starts_with('.') || !it->is_directory(typeError))
             continue;
@@ -59,11 +61,11 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
     return listing;
 }
 
-std::u16string SystemFolderLister::workingFolder()
+fs::path SystemFolderLister::workingFolder()
 {
     std::error_code error;
     const fs::path current = fs::current_path(error);
-    return error ? std::u16string(u"/") : fromUtf8(cleanPath(current).string());
+    return error ? fs::path("/") : cleanPath(current);
 }
 
 } // namespace tamberly

@@ -1,6 +1,7 @@
 #include "system_folders.h"
 
 #include "long_path_win.h"
+#include "native_path.h"
 #include "runtime_error.h"
 #include "texts.h"
 
@@ -13,17 +14,6 @@ namespace tamberly {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::u16string fromPath(const fs::path& path)
-{
-    const std::wstring wide = path.wstring();
-    return {wide.begin(), wide.end()};
-}
-
-fs::path toPath(std::u16string_view text)
-{
-    return fs::path(std::wstring(text.begin(), text.end()));
-}
 
 // Absolute and clean, without a trailing separator except at a drive's root, and with the drive
 // letter in upper case as the system lists the drives, so one folder has one spelling.
@@ -39,10 +29,12 @@ fs::path cleanPath(const fs::path& folder)
     return fs::path(text);
 }
 
+// The entry keeps the name as the system spells it, a lone surrogate included; only the shown name
+// marks it.
 FolderEntry entryFor(const fs::path& path)
 {
     const bool root = !path.has_relative_path();
-    return {fromPath(root ? path : path.filename()), fromPath(path)};
+    return {shownPath(root ? path : path.filename()), path};
 }
 
 // Closes the search on every way out.
@@ -79,9 +71,9 @@ private:
 
 } // namespace
 
-FolderListing SystemFolderLister::list(std::u16string_view folder)
+FolderListing SystemFolderLister::list(const fs::path& folder)
 {
-    const fs::path path = cleanPath(toPath(folder));
+    const fs::path path = cleanPath(folder);
     // The system is asked in the long form, so folders deeper than 260 characters are listed too.
     const std::wstring system = longPath(path.native());
     const DWORD attributes = GetFileAttributesW(system.c_str());
@@ -90,10 +82,10 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
     // at all, which the search reports as a missing file: it is an empty folder.
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (!search.started() && search.error() != ERROR_FILE_NOT_FOUND))
-        throw RuntimeError(std::u16string(texts::FolderUnavailable) + fromPath(path));
+        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(path));
 
     FolderListing listing;
-    listing.path = fromPath(path);
+    listing.path = path;
     for (fs::path step = path;; step = step.parent_path()) {
         listing.chain.insert(listing.chain.begin(), entryFor(step));
         if (!step.has_relative_path())
@@ -108,11 +100,11 @@ FolderListing SystemFolderLister::list(std::u16string_view folder)
     return listing;
 }
 
-std::u16string SystemFolderLister::workingFolder()
+fs::path SystemFolderLister::workingFolder()
 {
     std::error_code error;
     const fs::path current = fs::current_path(error);
-    return error ? std::u16string(u"c:\\") : fromPath(cleanPath(current));
+    return error ? fs::path(L"c:\\") : cleanPath(current);
 }
 
 } // namespace tamberly

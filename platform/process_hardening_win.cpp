@@ -14,6 +14,18 @@ HRESULT WINAPI WerAddExcludedApplication(PCWSTR exeName, BOOL allUsers);
 HRESULT WINAPI WerSetFlags(DWORD flags);
 }
 
+// An exception that escapes everything ends the program at once, as a crash does. This takes the
+// place of the runtime's default ending, which would name the exception on a console this program
+// does not have, and keeps that ending's name demangler out of the program.
+namespace __gnu_cxx {
+void __verbose_terminate_handler()
+{
+    // The exit code abort gives.
+    TerminateProcess(GetCurrentProcess(), 3);
+    __builtin_unreachable();
+}
+} // namespace __gnu_cxx
+
 namespace tamberly {
 
 namespace {

@@ -7,8 +7,8 @@ namespace tamberly {
 class SystemFolderLister final : public FolderLister
 {
 public:
-    FolderListing list(std::u16string_view folder) override;
-    std::u16string workingFolder() override;
+    FolderListing list(const std::filesystem::path& folder) override;
+    std::filesystem::path workingFolder() override;
 };
 
 } // namespace tamberly

@@ -6,39 +6,34 @@
 
 namespace tamberly {
 
-namespace {
-
-constexpr int PathRole = Qt::UserRole;
-
-} // namespace
-
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const QString folder = item->data(PathRole).toString();
-        if (folder != m_path)
-            Q_EMIT openRequested(folder);
+        const auto at = std::size_t(row(item));
+        if (at < m_paths.size() && m_paths[at].native() != m_path.native())
+            Q_EMIT openRequested(m_paths[at]);
     });
 }
 
 void FolderList::showListing(const FolderListing& listing)
 {
     clear();
+    m_paths.clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     int depth = 0;
     for (const FolderEntry& step : listing.chain) {
-        auto* item = new QListWidgetItem(open, QString(2 * depth++, u' ') + qt(step.name), this);
-        item->setData(PathRole, qt(step.path));
+        new QListWidgetItem(open, QString(2 * depth++, u' ') + qt(step.name), this);
+        m_paths.push_back(step.path);
     }
     const int current = int(count()) - 1;
     for (const FolderEntry& child : listing.children) {
-        auto* item = new QListWidgetItem(closed, QString(2 * depth, u' ') + qt(child.name), this);
-        item->setData(PathRole, qt(child.path));
+        new QListWidgetItem(closed, QString(2 * depth, u' ') + qt(child.name), this);
+        m_paths.push_back(child.path);
     }
-    m_path = qt(listing.path);
+    m_path = listing.path;
     setCurrentRow(current);
     showCutNamesWhole();
 }

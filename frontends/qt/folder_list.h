@@ -4,11 +4,15 @@
 
 #include <QListWidget>
 
+#include <filesystem>
+#include <vector>
+
 namespace tamberly {
 
 // The save dialog's folder list: the folders from the root down to the current one, indented, then
 // the current folder's subfolders. Opening one (double-click or Enter) asks for it to become current;
-// a folder that is only highlighted is not the current one.
+// a folder that is only highlighted is not the current one. Each entry opens the folder by the path
+// the system gave, whatever its shown name.
 class FolderList : public QListWidget
 {
     Q_OBJECT
@@ -17,15 +21,16 @@ public:
     explicit FolderList(QWidget* parent = nullptr);
 
     void showListing(const FolderListing& listing);
-    QString path() const { return m_path; }
+    const std::filesystem::path& path() const { return m_path; }
 
 Q_SIGNALS:
-    void openRequested(const QString& folder);
+    void openRequested(const std::filesystem::path& folder);
 
 private:
     void showCutNamesWhole();
 
-    QString m_path;
+    std::filesystem::path m_path;
+    std::vector<std::filesystem::path> m_paths; // one for each row
 };
 
 } // namespace tamberly

@@ -18,17 +18,17 @@
 
 namespace tamberly {
 
-int checkValue(const QCheckBox* box)
+CheckValue checkValue(const QCheckBox* box)
 {
     switch (box->checkState()) {
     case Qt::Unchecked:
-        return Unchecked;
+        return CheckValue::Unchecked;
     case Qt::Checked:
-        return Checked;
+        return CheckValue::Checked;
     case Qt::PartiallyChecked:
         break;
     }
-    return Grayed;
+    return CheckValue::Grayed;
 }
 
 FrmGen::FrmGen(QWidget* parent) : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -124,12 +124,12 @@ std::u16string FrmGen::lengthText() const
     return u16(m_txtdlin->text());
 }
 
-int FrmGen::randomLengthValue() const
+CheckValue FrmGen::randomLengthValue() const
 {
     return checkValue(m_chkRandomDlina);
 }
 
-int FrmGen::euphonyValue() const
+CheckValue FrmGen::euphonyValue() const
 {
     return checkValue(m_chkBlag);
 }
@@ -155,6 +155,11 @@ void FrmGen::setLengthInputVisible(bool visible)
     m_txtdlin->setVisible(visible);
     m_lblMax->setVisible(visible);
     m_lblLong->setVisible(visible);
+}
+
+void FrmGen::stopTicking()
+{
+    m_tmrEd->stop();
 }
 
 void FrmGen::reject()

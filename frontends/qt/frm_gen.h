@@ -26,12 +26,13 @@ public:
 
     void setCaption(std::u16string_view caption) override;
     std::u16string lengthText() const override;
-    int randomLengthValue() const override;
-    int euphonyValue() const override;
+    CheckValue randomLengthValue() const override;
+    CheckValue euphonyValue() const override;
     std::u16string passwordText() const override;
     std::u16string selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;
     void setLengthInputVisible(bool visible) override;
+    void stopTicking() override;
 
 protected:
     void reject() override;
@@ -57,6 +58,6 @@ private:
 };
 
 // The value of a check box as the program's rules read it: 0 unchecked, 1 checked, 2 grayed.
-int checkValue(const QCheckBox* box);
+CheckValue checkValue(const QCheckBox* box);
 
 } // namespace tamberly

@@ -1,4 +1,5 @@
 #include "dialog_font.h"
+#include "file_size_signal.h"
 #include "file_writer_posix.h"
 #include "frm_gen.h"
 #include "frm_save.h"
@@ -22,6 +23,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything is written: a file-size limit is then a failure the program reports.
+    tamberly::ignoreFileSizeSignal();
     // Before any password exists.
     tamberly::hardenProcess();
     QApplication app(argc, argv);

@@ -53,15 +53,15 @@ int pushButtonState(HWND button, UINT itemState)
 
 } // namespace
 
-int checkValue(HWND box)
+CheckValue checkValue(HWND box)
 {
     switch (SendMessageW(box, BM_GETCHECK, 0, 0)) {
     case BST_UNCHECKED:
-        return Unchecked;
+        return CheckValue::Unchecked;
     case BST_CHECKED:
-        return Checked;
+        return CheckValue::Checked;
     default:
-        return Grayed;
+        return CheckValue::Grayed;
     }
 }
 

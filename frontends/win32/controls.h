@@ -1,5 +1,7 @@
 #pragma once
 
+#include "length_rules.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -18,7 +20,7 @@ inline constexpr DWORD OptionStyle = BS_AUTORADIOBUTTON | BS_MULTILINE;
 inline constexpr DWORD TextBoxStyle = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
 
 // A check box's value as the rules read it: 0 unchecked, 1 checked, 2 grayed.
-int checkValue(HWND box);
+CheckValue checkValue(HWND box);
 
 // The height of a line of text in the font, as the window's device draws it.
 LONG lineHeight(HWND window, HFONT font);

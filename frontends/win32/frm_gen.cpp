@@ -130,7 +130,12 @@ HWND FrmGen::control(FrmGenControl control) const
 void FrmGen::setEvents(MainWindowEvents& events)
 {
     m_events = &events;
-    m_ticking = SetTimer(handle(), TickTimer, TickInterval, nullptr) != 0;
+    SetTimer(handle(), TickTimer, TickInterval, nullptr);
+}
+
+void FrmGen::stopTicking()
+{
+    KillTimer(handle(), TickTimer);
 }
 
 void FrmGen::show()
@@ -148,16 +153,8 @@ LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             command(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_TIMER:
-        if (wParam == TickTimer && m_events) {
-            try {
-                m_events->tick();
-            } catch (...) {
-                // A tick that fails once fails on every tick: it is told once and ticking stops.
-                KillTimer(handle(), TickTimer);
-                m_ticking = false;
-                throw;
-            }
-        }
+        if (wParam == TickTimer && m_events)
+            m_events->tick();
         return 0;
     case PasswordCopyRequest:
         if (m_events)
@@ -230,14 +227,14 @@ std::u16string FrmGen::lengthText() const
     return windowText(control(FrmGenControl::TxtDlin));
 }
 
-int FrmGen::randomLengthValue() const
+CheckValue FrmGen::randomLengthValue() const
 {
     if (!m_randomLengthBox)
         m_randomLengthBox = control(FrmGenControl::ChkRandomDlina);
     return checkValue(m_randomLengthBox);
 }
 
-int FrmGen::euphonyValue() const
+CheckValue FrmGen::euphonyValue() const
 {
     return checkValue(control(FrmGenControl::ChkBlag));
 }

@@ -41,12 +41,13 @@ public:
 
     void setCaption(std::u16string_view caption) override;
     std::u16string lengthText() const override;
-    int randomLengthValue() const override;
-    int euphonyValue() const override;
+    CheckValue randomLengthValue() const override;
+    CheckValue euphonyValue() const override;
     std::u16string passwordText() const override;
     std::u16string selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;
     void setLengthInputVisible(bool visible) override;
+    void stopTicking() override;
 
 protected:
     const POINT* clientOrigin() const override;
@@ -65,7 +66,6 @@ private:
     mutable HWND m_randomLengthBox = nullptr;
     std::map<int, HFONT> m_passwordFonts;
     bool m_lengthInputVisible = true;
-    bool m_ticking = false;
 };
 
 } // namespace tamberly

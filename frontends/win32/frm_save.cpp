@@ -212,8 +212,8 @@ void FrmSave::openHighlightedFolder()
     const LRESULT index = SendMessageW(control(FrmSaveControl::DirEd), LB_GETCURSEL, 0, 0);
     if (index < 0 || static_cast<std::size_t>(index) >= m_folderPaths.size())
         return;
-    const std::u16string folder = m_folderPaths[static_cast<std::size_t>(index)];
-    if (folder != m_folder)
+    const std::filesystem::path& folder = m_folderPaths[static_cast<std::size_t>(index)];
+    if (folder.native() != m_folder.native())
         m_events.folderOpened(folder);
 }
 

@@ -3,6 +3,7 @@
 #include "save_dialog.h"
 #include "window.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,9 +57,9 @@ private:
     int folderUnderCursor() const;
 
     SaveDialogEvents& m_events;
-    std::u16string m_folder;
-    // The full path of each entry of the folder list, in its order.
-    std::vector<std::u16string> m_folderPaths;
+    std::filesystem::path m_folder;
+    // The full path of each entry of the folder list, in its order, as the system spells it.
+    std::vector<std::filesystem::path> m_folderPaths;
     std::vector<std::u16string> m_folderNames;
     HWND m_toolTips = nullptr;
     int m_toolTipRow = -1;

@@ -8,6 +8,7 @@
 #include "folder_listing.h"
 #include "main_window.h"
 #include "message_boxes.h"
+#include "native_path.h"
 #include "printer.h"
 #include "program_end.h"
 #include "program_state.h"
@@ -32,6 +33,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -96,7 +98,12 @@ public:
 class ScriptedRandom final : public RandomSource
 {
 public:
-    void reseed() override { calls += 'r'; }
+    void reseed() override
+    {
+        if (reseedFailure)
+            throw RuntimeError(*reseedFailure);
+        calls += 'r';
+    }
     float draw() override
     {
         const float value = script.empty() ? 0.0f : script[m_next++ % script.size()];
@@ -115,6 +122,7 @@ public:
 
     std::vector<float> script;
     std::string calls;
+    std::optional<std::u16string> reseedFailure; // when set, every reseed fails with it
 
 private:
     std::size_t m_next = 0;
@@ -207,18 +215,39 @@ public:
     int typeQueries = 0;
 };
 
-// Folders in memory, written with "/"; a root ends in "/" ("D:/"). A folder that is not in the set, or
-// is marked unreadable, cannot be listed, like a drive without a medium.
+// A path as the system spells it, one UTF-16 unit for each unit of the native form (a byte on Linux),
+// so the tables can write names that are not valid text; and back.
+inline std::u16string spelt(const std::filesystem::path& path)
+{
+    const auto& native = path.native();
+    std::u16string text;
+    for (const auto c : native)
+        text +=
+            static_cast<char16_t>(static_cast<std::make_unsigned_t<std::filesystem::path::value_type>>(c));
+    return text;
+}
+
+inline std::filesystem::path native(std::u16string_view spelling)
+{
+    std::filesystem::path::string_type text;
+    for (const char16_t c : spelling)
+        text += static_cast<std::filesystem::path::value_type>(c);
+    return std::filesystem::path(std::move(text));
+}
+
+// Folders in memory, spelt as the system spells them and written with "/"; a root ends in "/"
+// ("D:/"). A folder that is not in the set, or is marked unreadable, cannot be listed, like a drive
+// without a medium.
 class FakeFolderLister final : public FolderLister
 {
 public:
-    FolderListing list(std::u16string_view folder) override
+    FolderListing list(const std::filesystem::path& folder) override
     {
-        const std::u16string path(folder);
+        const std::u16string path = spelt(folder);
         asked.push_back(path);
         if (!folders.contains(path) || unreadable.contains(path))
-            throw RuntimeError(u"Папка недоступна: " + path);
-        FolderListing listing{path, {}, {}};
+            throw RuntimeError(u"Папка недоступна: " + shownPath(folder));
+        FolderListing listing{folder, {}, {}};
         for (std::optional<std::u16string> step = path; step; step = parentOf(*step))
             listing.chain.insert(listing.chain.begin(), entryFor(*step));
         for (const std::u16string& other : folders) {
@@ -227,7 +256,7 @@ public:
         }
         return listing;
     }
-    std::u16string workingFolder() override { return working; }
+    std::filesystem::path workingFolder() override { return native(working); }
 
     std::set<std::u16string> folders;
     std::set<std::u16string> unreadable;
@@ -247,7 +276,7 @@ private:
     static FolderEntry entryFor(const std::u16string& path)
     {
         const bool root = path.back() == u'/';
-        return {root ? path : path.substr(path.rfind(u'/') + 1), path};
+        return {shownPath(native(root ? path : path.substr(path.rfind(u'/') + 1))), native(path)};
     }
 };
 
@@ -264,7 +293,7 @@ public:
     {
         if (failure)
             throw FileWriteError(*failure, failureCode, oldFileMovedTo, newFileLeftAt);
-        written.push_back({target.u16string(), std::string(bytes.begin(), bytes.end())});
+        written.push_back({spelt(target), std::string(bytes.begin(), bytes.end())});
         if (oldFileLeft)
             throw OldFileLeft(*oldFileLeft);
     }
@@ -272,9 +301,10 @@ public:
     std::vector<WrittenFile> written;
     std::optional<FailureKind> failure; // when set, every write fails with it
     int failureCode = 0;
-    std::u16string oldFileMovedTo; // where a failure says the old file went
-    std::u16string newFileLeftAt;
-    std::optional<std::u16string> oldFileLeft; // when set, every write is done and leaves the old file there
+    std::filesystem::path oldFileMovedTo; // where a failure says the old file went
+    std::filesystem::path newFileLeftAt;
+    std::optional<std::filesystem::path> oldFileLeft; // when set, every write is done and leaves the old file
+                                                      // there
 };
 
 // Windows-1251 for ASCII, the Cyrillic letters and "€", the characters the tests write; it refuses
@@ -342,8 +372,8 @@ class FakeMainWindowView final : public MainWindowView
 public:
     void setCaption(std::u16string_view text) override { caption = text; }
     std::u16string lengthText() const override { return length; }
-    int randomLengthValue() const override { return randomLength; }
-    int euphonyValue() const override { return euphony; }
+    CheckValue randomLengthValue() const override { return randomLength; }
+    CheckValue euphonyValue() const override { return euphony; }
     std::u16string passwordText() const override { return password; }
     std::u16string selectedPasswordText() const override
     {
@@ -360,17 +390,19 @@ public:
         lengthInputVisible = visible;
         ++visibilitySets;
     }
+    void stopTicking() override { ++tickingStops; }
 
     std::u16string caption = u"Генератор паролей";
     std::u16string length = u"8";
-    int randomLength = Unchecked;
-    int euphony = Checked;
+    CheckValue randomLength = CheckValue::Unchecked;
+    CheckValue euphony = CheckValue::Checked;
     std::u16string password;
     // What the user selected in the password box.
     std::size_t selectionStart = 0;
     std::size_t selectionLength = 0;
     bool lengthInputVisible = true;
     int visibilitySets = 0;
+    int tickingStops = 0;
 };
 
 // The save dialog as its view holds it. The user's actions go to the presenter as the real window
@@ -390,7 +422,7 @@ public:
     void showFolder(const FolderListing& shown) override
     {
         listing = shown;
-        shownFolders.push_back(shown.path);
+        shownFolders.push_back(spelt(shown.path));
     }
     std::u16string nameText() const override { return name; }
     std::u16string purposeText() const override { return purpose; }
@@ -420,6 +452,12 @@ public:
             }
         }
         FAIL("the folder list shows no " << toUtf8(entryName));
+    }
+    // The user opens the subfolder in this place of the list, whatever its name.
+    void openSubfolder(std::size_t index)
+    {
+        REQUIRE(index < listing.children.size());
+        m_events.folderOpened(listing.children[index].path);
     }
     void pressOk() { m_events.ok(); }
     void pressCancel() { m_events.cancel(); }

@@ -15,33 +15,33 @@ TEST_CASE("length rules: prompt, rejection or the length in use")
     {
         const char* name;
         std::u16string text;
-        int randomCheck;
+        CheckValue randomCheck;
         Kind kind;
         int length; // only for Accept
     };
     const Row rows[] = {
-        {"empty, random off", u"", Unchecked, Kind::Prompt, 0},
-        {"empty, random on", u"", Checked, Kind::Accept, 42},
-        {"empty, grayed: no prompt, reads as 0", u"", Grayed, Kind::Accept, 0},
-        {"blanks only", u"   ", Unchecked, Kind::Accept, 0},
-        {"zero", u"0", Unchecked, Kind::Accept, 0},
-        {"letters", u"abc", Unchecked, Kind::Accept, 0},
-        {"default", u"8", Unchecked, Kind::Accept, 8},
-        {"largest", u"254", Unchecked, Kind::Accept, 254},
-        {"one past largest", u"255", Unchecked, Kind::Reject, 0},
-        {"negative", u"-1", Unchecked, Kind::Reject, 0},
-        {"small negative", u"-0.4", Unchecked, Kind::Reject, 0},
-        {"half past largest", u"254.5", Unchecked, Kind::Reject, 0},
-        {"2.5 to even", u"2.5", Unchecked, Kind::Accept, 2},
-        {"3.5 to even", u"3.5", Unchecked, Kind::Accept, 4},
-        {"0.5 to even", u"0.5", Unchecked, Kind::Accept, 0},
-        {"253.5 to even", u"253.5", Unchecked, Kind::Accept, 254},
-        {"too large for a double", u"1e400", Unchecked, Kind::Reject, 0},
-        {"blanks between digits", u" 1 2 ", Unchecked, Kind::Accept, 12},
-        {"typed length ignored when random", u"8", Checked, Kind::Accept, 42},
-        {"too long rejected when random", u"300", Checked, Kind::Reject, 0},
-        {"negative rejected when random", u"-3", Checked, Kind::Reject, 0},
-        {"grayed uses the typed length", u"8", Grayed, Kind::Accept, 8},
+        {"empty, random off", u"", CheckValue::Unchecked, Kind::Prompt, 0},
+        {"empty, random on", u"", CheckValue::Checked, Kind::Accept, 42},
+        {"empty, grayed: no prompt, reads as 0", u"", CheckValue::Grayed, Kind::Accept, 0},
+        {"blanks only", u"   ", CheckValue::Unchecked, Kind::Accept, 0},
+        {"zero", u"0", CheckValue::Unchecked, Kind::Accept, 0},
+        {"letters", u"abc", CheckValue::Unchecked, Kind::Accept, 0},
+        {"default", u"8", CheckValue::Unchecked, Kind::Accept, 8},
+        {"largest", u"254", CheckValue::Unchecked, Kind::Accept, 254},
+        {"one past largest", u"255", CheckValue::Unchecked, Kind::Reject, 0},
+        {"negative", u"-1", CheckValue::Unchecked, Kind::Reject, 0},
+        {"small negative", u"-0.4", CheckValue::Unchecked, Kind::Reject, 0},
+        {"half past largest", u"254.5", CheckValue::Unchecked, Kind::Reject, 0},
+        {"2.5 to even", u"2.5", CheckValue::Unchecked, Kind::Accept, 2},
+        {"3.5 to even", u"3.5", CheckValue::Unchecked, Kind::Accept, 4},
+        {"0.5 to even", u"0.5", CheckValue::Unchecked, Kind::Accept, 0},
+        {"253.5 to even", u"253.5", CheckValue::Unchecked, Kind::Accept, 254},
+        {"too large for a double", u"1e400", CheckValue::Unchecked, Kind::Reject, 0},
+        {"blanks between digits", u" 1 2 ", CheckValue::Unchecked, Kind::Accept, 12},
+        {"typed length ignored when random", u"8", CheckValue::Checked, Kind::Accept, 42},
+        {"too long rejected when random", u"300", CheckValue::Checked, Kind::Reject, 0},
+        {"negative rejected when random", u"-3", CheckValue::Checked, Kind::Reject, 0},
+        {"grayed uses the typed length", u"8", CheckValue::Grayed, Kind::Accept, 8},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)

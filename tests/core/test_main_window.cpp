@@ -60,32 +60,88 @@ TEST_CASE("generate: the length text, the two check boxes and the password shown
     {
         const char* name;
         std::u16string length;
-        int randomLength;
-        int euphony;
+        CheckValue randomLength;
+        CheckValue euphony;
         std::u16string password;
         std::vector<ShownMessage> messages;
         int rejections;
         std::size_t draws;
     };
     const Row rows[] = {
-        {"euphonious 8", u"8", Unchecked, Checked, u"Rererere", {}, 0, 17},
-        {"mixed 8", u"8", Unchecked, Unchecked, u"QQQQQQQQ", {}, 0, 8},
-        {"grayed euphony gives mixed", u"8", Unchecked, Grayed, u"QQQQQQQQ", {}, 0, 8},
-        {"empty text prompts and keeps the password", u"", Unchecked, Checked, u"Rer", {EnterLength}, 0, 0},
-        {"blanks only read as 0", u"   ", Unchecked, Checked, u"", {}, 0, 0},
-        {"0 gives an empty password", u"0", Unchecked, Checked, u"", {}, 0, 0},
-        {"letters read as 0", u"abc", Unchecked, Checked, u"", {}, 0, 0},
-        {"largest length", u"254", Unchecked, Unchecked, std::u16string(254, u'Q'), {}, 0, 254},
-        {"255 rejected", u"255", Unchecked, Checked, u"", {LengthRange}, 1, 0},
-        {"-1 rejected", u"-1", Unchecked, Checked, u"", {LengthRange}, 1, 0},
-        {"254.5 rejected", u"254.5", Unchecked, Checked, u"", {LengthRange}, 1, 0},
-        {"2.5 halves to 2", u"2.5", Unchecked, Unchecked, u"QQ", {}, 0, 2},
-        {"3.5 halves to 4", u"3.5", Unchecked, Unchecked, u"QQQQ", {}, 0, 4},
-        {"0.5 halves to an empty password", u"0.5", Unchecked, Unchecked, u"", {}, 0, 0},
-        {"random length with an empty text", u"", Checked, Unchecked, u"QQQQQQQQQQ", {}, 0, 10},
-        {"random length ignores the typed length", u"200", Checked, Checked, u"Rerererere", {}, 0, 21},
-        {"random length still rejects 300", u"300", Checked, Unchecked, u"", {LengthRange}, 1, 0},
-        {"grayed random length: an empty text reads as 0", u"", Grayed, Unchecked, u"", {}, 0, 0},
+        {"euphonious 8", u"8", CheckValue::Unchecked, CheckValue::Checked, u"Rererere", {}, 0, 17},
+        {"mixed 8", u"8", CheckValue::Unchecked, CheckValue::Unchecked, u"QQQQQQQQ", {}, 0, 8},
+        {"grayed euphony gives mixed",
+         u"8",
+         CheckValue::Unchecked,
+         CheckValue::Grayed,
+         u"QQQQQQQQ",
+         {},
+         0,
+         8},
+        {"empty text prompts and keeps the password",
+         u"",
+         CheckValue::Unchecked,
+         CheckValue::Checked,
+         u"Rer",
+         {EnterLength},
+         0,
+         0},
+        {"blanks only read as 0", u"   ", CheckValue::Unchecked, CheckValue::Checked, u"", {}, 0, 0},
+        {"0 gives an empty password", u"0", CheckValue::Unchecked, CheckValue::Checked, u"", {}, 0, 0},
+        {"letters read as 0", u"abc", CheckValue::Unchecked, CheckValue::Checked, u"", {}, 0, 0},
+        {"largest length",
+         u"254",
+         CheckValue::Unchecked,
+         CheckValue::Unchecked,
+         std::u16string(254, u'Q'),
+         {},
+         0,
+         254},
+        {"255 rejected", u"255", CheckValue::Unchecked, CheckValue::Checked, u"", {LengthRange}, 1, 0},
+        {"-1 rejected", u"-1", CheckValue::Unchecked, CheckValue::Checked, u"", {LengthRange}, 1, 0},
+        {"254.5 rejected", u"254.5", CheckValue::Unchecked, CheckValue::Checked, u"", {LengthRange}, 1, 0},
+        {"2.5 halves to 2", u"2.5", CheckValue::Unchecked, CheckValue::Unchecked, u"QQ", {}, 0, 2},
+        {"3.5 halves to 4", u"3.5", CheckValue::Unchecked, CheckValue::Unchecked, u"QQQQ", {}, 0, 4},
+        {"0.5 halves to an empty password",
+         u"0.5",
+         CheckValue::Unchecked,
+         CheckValue::Unchecked,
+         u"",
+         {},
+         0,
+         0},
+        {"random length with an empty text",
+         u"",
+         CheckValue::Checked,
+         CheckValue::Unchecked,
+         u"QQQQQQQQQQ",
+         {},
+         0,
+         10},
+        {"random length ignores the typed length",
+         u"200",
+         CheckValue::Checked,
+         CheckValue::Checked,
+         u"Rerererere",
+         {},
+         0,
+         21},
+        {"random length still rejects 300",
+         u"300",
+         CheckValue::Checked,
+         CheckValue::Unchecked,
+         u"",
+         {LengthRange},
+         1,
+         0},
+        {"grayed random length: an empty text reads as 0",
+         u"",
+         CheckValue::Grayed,
+         CheckValue::Unchecked,
+         u"",
+         {},
+         0,
+         0},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -277,7 +333,7 @@ TEST_CASE("tick: reseed, one draw for the random length, then the length input f
     struct Row
     {
         const char* name;
-        int randomLength;
+        CheckValue randomLength;
         bool visibleBefore;
         float draw;
         int length;
@@ -285,11 +341,11 @@ TEST_CASE("tick: reseed, one draw for the random length, then the length input f
         int visibilitySets;
     };
     const Row rows[] = {
-        {"unchecked shows the length input", Unchecked, false, 0.0f, 0, true, 1},
-        {"unchecked sets it on every tick", Unchecked, true, 126.6f / 253, 127, true, 1},
-        {"checked hides it", Checked, true, std::nextafter(1.0f, 0.0f), 253, false, 1},
-        {"grayed leaves it shown", Grayed, true, 0.5f, 126, true, 0},
-        {"grayed leaves it hidden", Grayed, false, 0.5f, 126, false, 0},
+        {"unchecked shows the length input", CheckValue::Unchecked, false, 0.0f, 0, true, 1},
+        {"unchecked sets it on every tick", CheckValue::Unchecked, true, 126.6f / 253, 127, true, 1},
+        {"checked hides it", CheckValue::Checked, true, std::nextafter(1.0f, 0.0f), 253, false, 1},
+        {"grayed leaves it shown", CheckValue::Grayed, true, 0.5f, 126, true, 0},
+        {"grayed leaves it hidden", CheckValue::Grayed, false, 0.5f, 126, false, 0},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -312,8 +368,8 @@ TEST_CASE("tick: reseed, one draw for the random length, then the length input f
 TEST_CASE("tick: Generate uses the random length the latest tick left")
 {
     FakeProgram program;
-    program.view.randomLength = Checked;
-    program.view.euphony = Unchecked;
+    program.view.randomLength = CheckValue::Checked;
+    program.view.euphony = CheckValue::Unchecked;
     program.fakes.random.setScript({200.2f / 253, 37.2f / 253});
     program.presenter.tick();
     program.presenter.tick();
@@ -323,6 +379,27 @@ TEST_CASE("tick: Generate uses the random length the latest tick left")
     program.generate(u"");
     CHECK(program.view.password == std::u16string(38, u'Q'));
     CHECK(program.fakes.random.calls == "rdrd" + std::string(38, 'd'));
+}
+
+TEST_CASE("tick: a failed tick is told once and the view stops ticking; later ticks do nothing")
+{
+    FakeProgram program;
+    program.fakes.random.reseedFailure = std::u16string(texts::RandomUnavailable);
+    program.presenter.tick();
+    CHECK(program.fakes.messages.shown == std::vector<ShownMessage>{{std::u16string(texts::RandomUnavailable),
+                                                                     MessageStyle::Critical, u"Tamberly"}});
+    CHECK(program.view.tickingStops == 1);
+
+    // Ticks the toolkit had queued, or that a message box's own loop delivers, change nothing.
+    program.fakes.random.reseedFailure.reset();
+    program.presenter.tick();
+    program.presenter.tick();
+    CHECK(program.fakes.messages.shown.size() == 1);
+    CHECK(program.view.tickingStops == 1);
+    CHECK(program.fakes.random.calls.empty());
+    // The rest of the program goes on.
+    program.generate(u"8");
+    CHECK(program.view.password.size() == 8);
 }
 
 TEST_CASE("quit: ends the program at once, also with the save dialog open, writing nothing")

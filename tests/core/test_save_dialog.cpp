@@ -4,9 +4,13 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace tamberly;
@@ -180,7 +184,7 @@ TEST_CASE("save dialog: a drive pick, the CD-ROM warning and the recovery from a
                 dialog.pickDrive(pick);
             CHECK(program.fakes.messages.shown == row.messages);
             CHECK(dialog.driveIndex == row.driveIndex);
-            CHECK(dialog.listing.path == row.folder);
+            CHECK(spelt(dialog.listing.path) == row.folder);
             CHECK(program.fakes.folders.asked == row.asked);
             CHECK(program.fakes.drives.typeQueries == row.typeQueries);
 
@@ -227,7 +231,7 @@ TEST_CASE("save dialog: opening a folder of the folder list")
 
             for (const std::u16string& name : row.opens)
                 dialog.openFolder(name);
-            CHECK(dialog.listing.path == row.folder);
+            CHECK(spelt(dialog.listing.path) == row.folder);
             CHECK(program.fakes.folders.asked == row.asked);
             CHECK(program.fakes.messages.shown == row.messages);
             CHECK(dialog.visible);
@@ -383,6 +387,14 @@ TEST_CASE("save dialog: a file OK cannot write is reported, the dialog stays ope
          lead + u"это не обычный файл, а папка, канал или устройство."},
         {"quota", u"Для всего", FailureKind::Quota, 122, lead + u"превышена дисковая квота."},
         {"input/output error", u"Для всего", FailureKind::IoError, 5, lead + u"ошибка ввода-вывода."},
+        {"past the file-size limit", u"Для всего", FailureKind::FileTooLarge, 27,
+         lead + u"превышен допустимый размер файла."},
+        {"another user's file", u"Для всего", FailureKind::ForeignFile, 0,
+         lead + u"это файл другого пользователя, и он смог бы прочитать пароль."},
+        {"another user's link", u"Для всего", FailureKind::ForeignLink, 0,
+         lead + u"это ссылка другого пользователя, а по чужим ссылкам пароль не сохраняется."},
+        {"access that cannot be carried over", u"Для всего", FailureKind::AccessNotKept, 0,
+         lead + u"права доступа к файлу не удается перенести на новый файл."},
         {"another failure names the system's code", u"Для всего", FailureKind::Other, 1392,
          lead + u"системная ошибка с кодом 1392."},
         {"purpose with a letter Windows-1251 lacks", u"Müller", std::nullopt, 0, notEncodable},
@@ -472,9 +484,8 @@ TEST_CASE("save dialog: a name that leaves the folder or a purpose that breaks t
         std::u16string_view message;
     };
     const Row rows[] = {
-        {"absolute name", u"/etc/x", FileOption::Txt, u"Для всего", texts::NameWithSeparatorText},
-        {"name in a subfolder", u"a/b", FileOption::Txt, u"Для всего", texts::NameWithSeparatorText},
-        {"name with a backslash", u"a\\b", FileOption::Doc, u"Для всего", texts::NameWithSeparatorText},
+        {"name with a slash, said for the system", u"a/b", FileOption::Doc, u"Для всего",
+         NativePathStyle == PathStyle::Windows ? texts::NameWithSeparatorText : texts::NameWithSlashText},
         {"the parent folder", u"..", FileOption::Other, u"Для всего", texts::NameOfDotsText},
         {"the folder itself", u".", FileOption::Other, u"Для всего", texts::NameOfDotsText},
         {"no name at all", u"", FileOption::Other, u"Для всего", texts::NameMissingText},
@@ -572,20 +583,112 @@ TEST_CASE("save dialog: the close box discards it; the next Save makes a new one
     CHECK(program.fakes.files.written[0].path == u"D:/MyPassword.txt");
 }
 
-TEST_CASE("save dialog: a working folder that cannot be read is reported; the next Save tries again")
+TEST_CASE("save dialog: a working folder that cannot be read still opens the dialog, on the second entry")
 {
-    SavingProgram program;
-    program.fakes.folders.unreadable = {u"C:/Users/ivan"};
-    program.presenter.save();
-    CHECK(program.fakes.messages.shown == std::vector<ShownMessage>{{u"Папка недоступна: C:/Users/ivan",
-                                                                     MessageStyle::Critical, u"Tamberly"}});
-    CHECK(program.presenter.saveDialog() == nullptr);
-    // The window made for it is gone again, never shown.
-    CHECK(program.dialogs.destroyed == int(program.dialogs.created.size()));
-    CHECK(program.view.password == u"Rererere");
+    const ShownMessage workingUnavailable{u"Папка недоступна: D:/keys/mail", MessageStyle::Critical,
+                                          u"Tamberly"};
+    struct Row
+    {
+        const char* name;
+        std::u16string working;
+        std::set<std::u16string> unreadable;
+        std::vector<std::u16string> shownFolders;
+        std::vector<ShownMessage> messages;
+        std::u16string written; // empty: OK is refused
+    };
+    const Row rows[] = {
+        {"on the first drive: the second one's root",
+         u"C:/Users/ivan",
+         {u"C:/Users/ivan"},
+         {u"D:/"},
+         {{u"Папка недоступна: C:/Users/ivan", MessageStyle::Critical, u"Tamberly"}},
+         u"D:/MyPassword.txt"},
+        {"on the second drive already: its root all the same",
+         u"D:/keys/mail",
+         {u"D:/keys/mail"},
+         {u"D:/"},
+         {workingUnavailable},
+         u"D:/MyPassword.txt"},
+        {"the second drive unreadable too: both said, no folder to write into",
+         u"D:/keys/mail",
+         {u"D:/keys/mail", u"D:/"},
+         {},
+         {DriveUnavailable, workingUnavailable},
+         u""},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program(row.working);
+            program.fakes.folders.unreadable = row.unreadable;
+            std::vector<bool> shownAtMessage;
+            program.fakes.messages.onShow = [&](const ShownMessage&) {
+                shownAtMessage.push_back(program.dialogs.latest().visible);
+            };
 
-    program.fakes.folders.unreadable.clear();
-    program.presenter.save();
-    CHECK(program.dialogs.latest().visible);
-    CHECK(program.presenter.saveDialog() != nullptr);
+            program.presenter.save();
+            REQUIRE(program.presenter.saveDialog() != nullptr);
+            FakeSaveDialogView& dialog = program.dialogs.latest();
+            CHECK(dialog.visible);
+            CHECK(dialog.driveIndex == 1);
+            CHECK(dialog.shownFolders == row.shownFolders);
+            CHECK(program.fakes.messages.shown == row.messages);
+            CHECK(shownAtMessage == std::vector<bool>(row.messages.size(), false));
+
+            program.fakes.messages.shown.clear();
+            dialog.pressOk();
+            if (row.written.empty()) {
+                CHECK(program.fakes.files.written.empty());
+                CHECK(program.fakes.messages.shown ==
+                      std::vector<ShownMessage>{
+                          {std::u16string(texts::NoFolderText), MessageStyle::Critical, u"Tamberly"}});
+                CHECK(dialog.visible);
+                // Another drive that can be read is a place to save.
+                program.fakes.messages.shown.clear();
+                dialog.pickDrive(0);
+                dialog.pressOk();
+                REQUIRE(program.fakes.files.written.size() == 1);
+                CHECK(program.fakes.files.written[0].path == u"C:/MyPassword.txt");
+            } else {
+                REQUIRE(program.fakes.files.written.size() == 1);
+                CHECK(program.fakes.files.written[0].path == row.written);
+            }
+            CHECK(program.fakes.programEnd.ends == 1);
+        }
+    }
+}
+
+TEST_CASE("save dialog: folders shown alike open as the system spells them, and the file goes inside")
+{
+    // On Linux a byte that is not UTF-8, on Windows half of a surrogate pair, beside a name that is
+    // spelt with the very character U+FFFD that shows in its place.
+    constexpr bool bytes = std::is_same_v<std::filesystem::path::value_type, char>;
+    const std::u16string odd = bytes ? u"D:/chosen\u00FF" : u"D:/chosen\xDC00";
+    const std::u16string lookAlike = bytes ? u"D:/chosen\u00EF\u00BF\u00BD" : u"D:/chosen\uFFFD";
+    for (const bool oddFirst : {true, false}) {
+        SUBCASE(oddFirst ? "the odd name" : "the look-alike")
+        {
+            SavingProgram program;
+            program.fakes.folders.folders.insert({odd, lookAlike});
+            FakeSaveDialogView& dialog = program.openDialog();
+            std::vector<std::u16string> shownNames;
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < dialog.listing.children.size(); ++i) {
+                shownNames.push_back(dialog.listing.children[i].name);
+                if (spelt(dialog.listing.children[i].path) == (oddFirst ? odd : lookAlike))
+                    at = i;
+            }
+            CHECK(std::count(shownNames.begin(), shownNames.end(), u"chosen\uFFFD") == 2);
+
+            dialog.openSubfolder(at);
+            const std::u16string opened = oddFirst ? odd : lookAlike;
+            CHECK(spelt(dialog.listing.path) == opened);
+            CHECK(program.fakes.messages.shown.empty());
+            dialog.pressOk();
+            REQUIRE(program.fakes.files.written.size() == 1);
+            CHECK(program.fakes.files.written[0].path == opened + Sep + u"MyPassword.txt");
+            CHECK(program.fakes.messages.shown ==
+                  std::vector{saved(u"D:/chosen\uFFFD" + Sep + u"MyPassword.txt")});
+        }
+    }
 }

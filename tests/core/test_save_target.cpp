@@ -1,6 +1,7 @@
 #include <doctest/doctest.h>
 
 #include "failure_reasons.h"
+#include "fakes.h"
 #include "save_target.h"
 
 #include <filesystem>
@@ -11,6 +12,8 @@
 
 using namespace tamberly;
 using namespace tamberly::texts;
+using tamberly::testing::native;
+using tamberly::testing::spelt;
 
 namespace {
 
@@ -54,28 +57,32 @@ TEST_CASE("the file name must name a file in the chosen folder")
     {
         const char* name;
         std::u16string fileName;
-        std::optional<std::u16string_view> refusal;
+        std::optional<std::u16string_view> posix;   // on Linux
+        std::optional<std::u16string_view> windows; // on Windows, before its own name rules
     };
     const Row rows[] = {
-        {"plain name", u"MyPassword.txt", std::nullopt},
-        {"extension only", u".txt", std::nullopt},
-        {"dot before the extension", u"..txt", std::nullopt},
-        {"Cyrillic, blanks and a surrogate pair", u"мой ключ 🔑.txt", std::nullopt},
-        {"absolute path", u"/etc/x", NameWithSeparatorText},
-        {"subfolder", u"a/b.txt", NameWithSeparatorText},
-        {"climbing out", u"../x.txt", NameWithSeparatorText},
-        {"backslash", u"a\\b.txt", NameWithSeparatorText},
-        {"empty", u"", NameMissingText},
-        {"dot", u".", NameOfDotsText},
-        {"dot dot", u"..", NameOfDotsText},
-        {"NUL inside", std::u16string(u"a\0b.txt", 7), NameWithInvalidCharText},
-        {"lone high surrogate", u"a\xD83D.txt", NameWithInvalidCharText},
-        {"lone low surrogate", u"a\xDD11.txt", NameWithInvalidCharText},
+        {"plain name", u"MyPassword.txt", std::nullopt, std::nullopt},
+        {"extension only", u".txt", std::nullopt, std::nullopt},
+        {"dot before the extension", u"..txt", std::nullopt, std::nullopt},
+        {"Cyrillic, blanks and a surrogate pair", u"мой ключ 🔑.txt", std::nullopt, std::nullopt},
+        {"absolute path", u"/etc/x", NameWithSlashText, NameWithSeparatorText},
+        {"subfolder", u"a/b.txt", NameWithSlashText, NameWithSeparatorText},
+        {"climbing out", u"../x.txt", NameWithSlashText, NameWithSeparatorText},
+        // An ordinary character in a Linux name, a separator on Windows.
+        {"backslash", u"a\\b.txt", std::nullopt, NameWithSeparatorText},
+        {"backslash at the end", u"keys\\", std::nullopt, NameWithSeparatorText},
+        {"empty", u"", NameMissingText, NameMissingText},
+        {"dot", u".", NameOfDotsText, NameOfDotsText},
+        {"dot dot", u"..", NameOfDotsText, NameOfDotsText},
+        {"NUL inside", std::u16string(u"a\0b.txt", 7), NameWithInvalidCharText, NameWithInvalidCharText},
+        {"lone high surrogate", u"a\xD83D.txt", NameWithInvalidCharText, NameWithInvalidCharText},
+        {"lone low surrogate", u"a\xDD11.txt", NameWithInvalidCharText, NameWithInvalidCharText},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
-            CHECK(shown(fileNameRefusal(row.fileName)) == shown(row.refusal));
+            CHECK(shown(fileNameRefusal(row.fileName, PathStyle::Posix)) == shown(row.posix));
+            CHECK(shown(fileNameRefusal(row.fileName, PathStyle::Windows)) == shown(row.windows));
         }
     }
 }
@@ -105,26 +112,47 @@ TEST_CASE("the purpose must not break the file's one line")
     }
 }
 
-TEST_CASE("the target joins folder and file name with one separator")
+TEST_CASE("the target joins folder and file name with the system's own separator only")
 {
-    const std::u16string separator(1, char16_t(std::filesystem::path::preferred_separator));
+    constexpr bool windows = NativePathStyle == PathStyle::Windows;
     struct Row
     {
         const char* name;
-        std::u16string folder;
+        std::u16string folder; // as the system spells it, one unit for each unit of the native form
+        std::u16string fileName;
         std::u16string expected;
     };
+    // Spelt for each system: a native Linux path is bytes, so "\u00FF" stands for the byte FF.
     const Row rows[] = {
-        {"a folder", u"/home/user/keys", u"/home/user/keys" + separator + u"MyPassword.txt"},
-        {"a drive's root", u"/", u"/MyPassword.txt"},
-        {"a Windows drive's root", u"D:\\", u"D:\\MyPassword.txt"},
+        {"a folder", u"/home/user/keys", u"MyPassword.txt",
+         windows ? u"/home/user/keys\\MyPassword.txt" : u"/home/user/keys/MyPassword.txt"},
+        {"a drive's root", u"/", u"MyPassword.txt", u"/MyPassword.txt"},
+        {"a Windows drive's root", u"D:\\", u"MyPassword.txt",
+         windows ? u"D:\\MyPassword.txt" : u"D:\\/MyPassword.txt"},
+        {"a folder whose name ends in a backslash", u"/tmp/odd\\", u"MyPassword.txt",
+         windows ? u"/tmp/odd\\MyPassword.txt" : u"/tmp/odd\\/MyPassword.txt"},
+        {"a name with a backslash on Linux", u"/tmp", u"a\\b.txt",
+         windows ? u"/tmp\\a\\b.txt" : u"/tmp/a\\b.txt"},
+        {"a Cyrillic name", u"/k", u"ключ",
+         windows ? u"/k\\ключ" : u"/k/\u00D0\u00BA\u00D0\u00BB\u00D1\u008E\u00D1\u0087"},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
-            CHECK(utf8(targetPath(row.folder, u"MyPassword.txt")) == utf8(row.expected));
+            CHECK(utf8(spelt(targetPath(native(row.folder), row.fileName))) == utf8(row.expected));
         }
     }
+#ifndef _WIN32
+    {
+        SUBCASE("a folder name that is not UTF-8 stays as the system spells it")
+        {
+            const std::filesystem::path target =
+                targetPath(std::filesystem::path("/tmp/chosen\xff"), u"x.txt");
+            CHECK(target.native() == "/tmp/chosen\xff/x.txt");
+            CHECK(utf8(savedMessage(target)) == utf8(SavedText) + "/tmp/chosen\xEF\xBF\xBD/x.txt");
+        }
+    }
+#endif
 }
 
 TEST_CASE("every failure kind has a reason of its own, and the general one names the system's code")
@@ -133,7 +161,9 @@ TEST_CASE("every failure kind has a reason of its own, and the general one names
         FailureKind::NoSpace,        FailureKind::NoPermission, FailureKind::ReadOnlyFileSystem,
         FailureKind::FolderMissing,  FailureKind::NameTooLong,  FailureKind::PathTooLong,
         FailureKind::NotRegularFile, FailureKind::FileBusy,     FailureKind::DanglingLink,
-        FailureKind::Quota,          FailureKind::IoError,      FailureKind::Other,
+        FailureKind::Quota,          FailureKind::IoError,      FailureKind::FileTooLarge,
+        FailureKind::ForeignFile,    FailureKind::ForeignLink,  FailureKind::AccessNotKept,
+        FailureKind::Other,
     };
     std::set<std::u16string> reasons;
     for (const FailureKind kind : kinds)

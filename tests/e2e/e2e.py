@@ -14,6 +14,7 @@ import errno
 import os
 import pwd
 import re
+import secrets
 import shutil
 import signal
 import stat
@@ -102,18 +103,20 @@ class Session:
         self.root = tempfile.mkdtemp(prefix="run-", dir=workdir)
         self.home = os.path.join(self.root, "home")
         self.work = os.path.join(self.root, "work")
-        runtime = os.path.join(self.root, "runtime")
-        for folder in (self.home, self.work, runtime):
+        self.runtime = os.path.join(self.root, "runtime")
+        for folder in (self.home, self.work, self.runtime):
             os.makedirs(folder)
-        os.chmod(runtime, 0o700)
+        os.chmod(self.runtime, 0o700)
         self.xvfb = None
         self.program = None
         self.log = None
         self.cleanups = []  # run after the program and its X server have ended
+        self.user = None  # (uid, gid, groups) the program runs as, when not the test's own
+        self.command = [binary]
         try:
             if prepare:
                 prepare(self)
-            self._start(binary, runtime, env)
+            self._start(binary, self.runtime, env)
         except BaseException:
             self.close()
             raise
@@ -128,11 +131,18 @@ class Session:
             "DISPLAY": self.display,
             "LANG": "C.UTF-8",
             "QT_QPA_PLATFORM": "xcb",
+            # Caches go beside the run, so the home folder holds only what a scenario put there.
+            "XDG_CACHE_HOME": os.path.join(runtime, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(runtime, "config"),
         }
         self.env.update(env or {})
         self.log = open(os.path.join(self.root, "tamberly.log"), "w")
-        self.program = subprocess.Popen([binary], cwd=self.work, env=self.env, stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
+        who = {}
+        if self.user:
+            uid, gid, groups = self.user
+            who = {"user": uid, "group": gid, "extra_groups": groups}
+        self.program = subprocess.Popen(self.command, cwd=self.work, env=self.env, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=subprocess.STDOUT, **who)
         self.main = self.window("^" + re.escape(MAIN_TITLE))
 
     def close(self):
@@ -543,7 +553,10 @@ def full_home(s):
     clone_newns = 0x00020000
     if libc.unshare(clone_newns) != 0:
         raise Skip(f"no mount namespace here: {os.strerror(ctypes.get_errno())}")
-    subprocess.run(["mount", "--make-rprivate", "/"], check=True)
+    # Where "/" is no mount point of its own (a chroot), there is nothing to make private.
+    result = subprocess.run(["mount", "--make-rprivate", "/"], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise Skip(f"cannot make the mounts private here: {result.stderr.strip()}")
     subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0755", "tmpfs", s.home], check=True)
     s.cleanups.append(lambda: subprocess.run(["umount", s.home], check=False))
     path = os.path.join(s.home, "MyPassword.txt")
@@ -575,7 +588,285 @@ def scenario_full_disk(s, _):
     s.quit_with_escape()
 
 
-PREPARE = {"full_disk": full_home}
+# Other local users -------------------------------------------------------------------------------
+
+def local_user(s, groups=()):
+    """A local user made for this run alone, removed again when the session closes, whatever
+    happened. Returns (name, uid, gid)."""
+    if os.geteuid() != 0:
+        raise Skip("making local users needs root")
+    name = f"tmb{secrets.token_hex(5)}"
+    command = ["useradd", "--no-create-home", "--home-dir", "/nonexistent", "--shell", "/usr/sbin/nologin",
+               "--user-group", name]
+    if groups:
+        command[1:1] = ["--groups", ",".join(groups)]
+    subprocess.run(command, check=True, capture_output=True)
+    s.cleanups.append(lambda: subprocess.run(["userdel", name], check=False, capture_output=True))
+    entry = pwd.getpwnam(name)
+    return name, entry.pw_uid, entry.pw_gid
+
+
+def run_as(s, user):
+    """The program runs as this user, with its own folders."""
+    _, uid, gid = user
+    os.chmod(s.root, 0o755)
+    for folder in (s.home, s.work, s.runtime):
+        os.chown(folder, uid, gid)
+    s.user = (uid, gid, [])
+
+
+def as_user(user, *command):
+    """Runs a command as the user; its completed process."""
+    _, uid, gid = user
+    return subprocess.run(list(command), user=uid, group=gid, extra_groups=os.getgrouplist(user[0], gid),
+                          capture_output=True, text=True, timeout=30)
+
+
+def listing(folder):
+    return sorted(os.listdir(folder))
+
+
+def check_refused(s, dialog, before, checks):
+    """OK was refused with a message: the program runs on with its dialog, nothing new lies in the
+    home folder, and each (path, bytes) check still holds."""
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()
+    check(s.running(), "the program ended after a refused save")
+    check(dialog in s.windows(f"^{SAVE_TITLE}$"), "the save dialog closed after a refused save")
+    check(listing(s.home) == before, f"the home folder changed: {before} became {listing(s.home)}")
+    for path, content in checks:
+        with open(path, "rb") as file:
+            check(file.read() == content, f"{path} was changed")
+    s.quit_with_escape()
+
+
+def shared_home(s):
+    """The home folder is a folder all users share, sticky like /tmp; a neighbour puts an empty
+    MyPassword.txt there that everyone may write and read."""
+    saver = local_user(s)
+    neighbour = local_user(s)
+    run_as(s, saver)
+    os.chown(s.home, 0, 0)
+    os.chmod(s.home, 0o1777)
+    s.neighbour = neighbour
+    return saver, neighbour
+
+
+def neighbours_file(s):
+    _, neighbour = shared_home(s)
+    path = os.path.join(s.home, "MyPassword.txt")
+    open(path, "wb").close()
+    os.chown(path, neighbour[1], neighbour[2])
+    os.chmod(path, 0o666)
+
+
+def scenario_foreign_file(s, _):
+    path = os.path.join(s.home, "MyPassword.txt")
+    s.generate()
+    dialog = s.dialog()
+    check_refused(s, dialog, listing(s.home), [(path, b"")])
+    check(os.stat(path).st_uid == s.neighbour[1], "the neighbour's file changed hands")
+
+
+def neighbours_link(s):
+    """In the shared folder the neighbour's MyPassword.txt is a link to a file of the saver's own,
+    readable by all, as ~/.bashrc is."""
+    saver, neighbour = shared_home(s)
+    private = os.path.join(s.root, "private")
+    os.makedirs(private)
+    os.chown(private, saver[1], saver[2])
+    s.own_file = os.path.join(private, "profile")
+    with open(s.own_file, "wb") as file:
+        file.write(OLD_FILE)
+    os.chown(s.own_file, saver[1], saver[2])
+    os.chmod(s.own_file, 0o644)
+    link = os.path.join(s.home, "MyPassword.txt")
+    os.symlink(s.own_file, link)
+    os.lchown(link, neighbour[1], neighbour[2])
+
+
+def scenario_foreign_link(s, _):
+    s.generate()
+    dialog = s.dialog()
+    check_refused(s, dialog, listing(s.home), [(s.own_file, OLD_FILE)])
+    check(stat.S_IMODE(os.stat(s.own_file).st_mode) == 0o644, "the saver's own file changed its mode")
+
+
+def users_link(s):
+    """Root saves into a user's home folder, where that user's MyPassword.txt is a link to a file only
+    root may read."""
+    if os.geteuid() != 0:
+        raise Skip("the program runs as root here")
+    owner = local_user(s)
+    os.chown(s.home, owner[1], owner[2])
+    s.own_file = os.path.join(s.root, "root-only")
+    with open(s.own_file, "wb") as file:
+        file.write(OLD_FILE)
+    os.chmod(s.own_file, 0o600)
+    link = os.path.join(s.home, "MyPassword.txt")
+    os.symlink(s.own_file, link)
+    os.lchown(link, owner[1], owner[2])
+
+
+def scenario_root_foreign_link(s, _):
+    s.generate()
+    dialog = s.dialog()
+    check_refused(s, dialog, listing(s.home), [(s.own_file, OLD_FILE)])
+
+
+def access_list(s):
+    """The saver's MyPassword.txt keeps its group out with an access list alone: its mode shows 640,
+    and a member of its group may not read it."""
+    saver = local_user(s)
+    member = local_user(s, groups=[saver[0]])
+    run_as(s, saver)
+    s.member = member
+    s.path = os.path.join(s.home, "MyPassword.txt")
+    with open(s.path, "wb") as file:
+        file.write(OLD_FILE)
+    os.chown(s.path, saver[1], saver[2])
+    subprocess.run(["setfacl", "--set", "u::rw-,u:nobody:r--,g::---,m::r--,o::---", s.path], check=True)
+
+
+def acl(path):
+    return subprocess.run(["getfacl", "--absolute-names", path], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def scenario_access_list(s, _):
+    before = acl(s.path)
+    check(stat.S_IMODE(os.stat(s.path).st_mode) == 0o640, "the access list's mask does not show as 640")
+    check(as_user(s.member, "cat", s.path).returncode != 0, "the group member reads the old file")
+    s.generate()
+    s.click(s.dialog(), SAVE["cmdOK"])
+    s.close_box()
+    check(s.wait_exit() == 0, "the program did not end with exit code 0 after saving")
+    with open(s.path, "rb") as file:
+        saved_password(file.read())
+    check(acl(s.path) == before, f"the access list changed:\n{before}became\n{acl(s.path)}")
+    read = as_user(s.member, "cat", s.path)
+    check(read.returncode != 0, f"the group member reads the new password: {read.stdout!r}")
+
+
+def file_size_limit(s):
+    """The program runs under a file-size limit smaller than the line, beside an old file within it."""
+    s.command = ["prlimit", "--fsize=12", *s.command]
+    s.path = os.path.join(s.home, "MyPassword.txt")
+    with open(s.path, "wb") as file:
+        file.write(b"old:pass\r\n")
+    os.chmod(s.path, 0o644)
+
+
+def scenario_file_size_limit(s, _):
+    s.generate()
+    dialog = s.dialog()
+    check_refused(s, dialog, listing(s.home), [(s.path, b"old:pass\r\n")])
+    check(stat.S_IMODE(os.stat(s.path).st_mode) == 0o644, "the old file changed its mode")
+
+
+def unreadable_drop(s):
+    """The saver's MyPassword.txt is a link to a file in a folder of the saver's that may be written
+    and searched but not read (mode 300)."""
+    saver = local_user(s)
+    run_as(s, saver)
+    drop = os.path.join(s.root, "drop")
+    os.makedirs(drop)
+    s.path = os.path.join(drop, "MyPassword.txt")
+    with open(s.path, "wb") as file:
+        file.write(OLD_FILE)
+    for path in (drop, s.path):
+        os.chown(path, saver[1], saver[2])
+    os.chmod(s.path, 0o640)
+    os.chmod(drop, 0o300)
+    s.cleanups.append(lambda: os.chmod(drop, 0o700))
+    link = os.path.join(s.home, "MyPassword.txt")
+    os.symlink(s.path, link)
+    os.lchown(link, saver[1], saver[2])
+
+
+def scenario_unreadable_folder(s, _):
+    s.generate()
+    s.click(s.dialog(), SAVE["cmdOK"])
+    # Told as saved: closing the box ends the program, as only the saved message does.
+    s.close_box()
+    check(s.wait_exit() == 0, "the program did not end after the file was replaced")
+    with open(s.path, "rb") as file:
+        content = file.read()
+    check(content != OLD_FILE, "the old password is still in the file")
+    check(euphonious_pattern(8).match(saved_password(content)), "the file does not hold the new password")
+    check(stat.S_IMODE(os.stat(s.path).st_mode) == 0o640, "the replaced file lost its mode")
+
+
+def unreadable_working_folder(s):
+    """The program starts in a folder it may enter but not read."""
+    saver = local_user(s)
+    run_as(s, saver)
+    os.chmod(s.work, 0o100)
+
+
+def scenario_unreadable_working_folder(s, _):
+    s.generate()
+    s.click(s.main, MAIN["cmdSave"])
+    box = s.window(f"^{BOX_TITLE}$")
+    check(not s.windows(f"^{SAVE_TITLE}$"), "the dialog showed before the message about its folder")
+    s.key(box, "Return")
+    # The dialog opens on the second drive, the home folder, and saves there.
+    content = s.save_through_dialog()
+    check(euphonious_pattern(8).match(saved_password(content)), "the file does not hold the password")
+
+
+# Folders whose names are not plain text: a byte that is not UTF-8 and the character shown in its
+# place sort together, by the name as the system spells it; a Linux name may end in a backslash.
+ODD_FOLDERS = [b"chosen\xef\xbf\xbd", b"chosen\xff", b"odd\\"]
+
+
+def odd_folders(s):
+    for name in ODD_FOLDERS:
+        os.makedirs(os.path.join(os.fsencode(s.home), name))
+
+
+def scenario_folder_names(s, context):
+    """Opens each folder in turn by its place in the list (Down from the current folder, then Enter)
+    and saves into it, each in a run of its own; the file is in that folder and nowhere else."""
+    for place, name in enumerate(ODD_FOLDERS):
+        session = s if place == 0 else Session(context["binary"], context["workdir"], prepare=odd_folders)
+        try:
+            session.generate()
+            dialog = session.dialog()
+            session.key(dialog, *(["Down"] * (place + 1)), "Return")
+            file_name = "back\\slash" if name == b"odd\\" else "MyPassword"
+            if file_name != "MyPassword":
+                session.click(dialog, SAVE["txtName"])
+                session.key(dialog, "ctrl+a")
+                session.type(dialog, file_name)
+            session.click(dialog, SAVE["cmdOK"])
+            session.close_box()
+            check(session.wait_exit() == 0, f"saving into {name!r} did not end the program")
+            home = os.fsencode(session.home)
+            written = []
+            for root, _, files in os.walk(home):
+                written += [os.path.relpath(os.path.join(root, file), home) for file in files]
+            expected = os.path.join(name, file_name.encode() + b".txt")
+            check(written == [expected], f"saving into {name!r} wrote {written}, not {expected!r}")
+            with open(os.path.join(home, expected), "rb") as file:
+                saved_password(file.read())
+        finally:
+            if session is not s:
+                session.close()
+                shutil.rmtree(session.root, ignore_errors=True)
+
+
+PREPARE = {
+    "full_disk": full_home,
+    "foreign_file": neighbours_file,
+    "foreign_link": neighbours_link,
+    "root_foreign_link": users_link,
+    "access_list": access_list,
+    "file_size_limit": file_size_limit,
+    "unreadable_folder": unreadable_drop,
+    "unreadable_working_folder": unreadable_working_folder,
+    "folder_names": odd_folders,
+}
 
 
 # Screenshots -------------------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // The POSIX file writer against real files. Each row runs in a child process, so a row can limit
 // the file size, take another user's ids, or mount a small tmpfs in a mount namespace of its own,
 // and a writer that blocks (on a FIFO) is ended instead of hanging the test. The child reports the
-// folder as it was before and after the write; the checks run here, in the parent.
-#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
+// folder as it was before and after the write; the checks run here, in the parent. The rows that
+// need root run on their own ("--as-root"), reported skipped without it.
+#define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 
+#include "file_size_signal.h"
 #include "file_writer_posix.h"
 
 #include <cerrno>
@@ -32,6 +34,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tamberly;
@@ -58,10 +61,19 @@ bool isRoot()
     return ::geteuid() == 0;
 }
 
+// A user id that no account has, for a neighbour only root can make files and links for.
+Ids stranger()
+{
+    for (uid_t id = 3'000'000'000u;; ++id) {
+        if (::getpwuid(id) == nullptr && ::getgrgid(id) == nullptr)
+            return {id, id};
+    }
+}
+
 // Who writes. Unprivileged is another user's effective ids when the test runs as root, so folder
 // and file modes apply; otherwise the test's own user.
 enum class Writer { Self, Unprivileged };
-enum class Mount { None, FullTmpfs, ReadOnlyTmpfs };
+enum class Mount { None, FullTmpfs, ReadOnlyTmpfs, FileOverTarget };
 // How a successful write must have reached the file.
 enum class Way { Created, Replaced, InPlace };
 
@@ -77,11 +89,34 @@ void need(bool done, const char* what)
         throw std::runtime_error(systemError(what));
 }
 
+// POSIX access list entries, as the kernel keeps them in the system.posix_acl_access attribute.
+enum AclTag : std::uint16_t { UserObj = 0x01, User = 0x02, GroupObj = 0x04, Mask = 0x10, Other = 0x20 };
+struct AclEntry
+{
+    AclTag tag;
+    std::uint16_t perm; // 4 read, 2 write, 1 search
+    std::uint32_t id = 0xFFFFFFFF;
+};
+
+std::string aclBytes(std::initializer_list<AclEntry> entries)
+{
+    std::string bytes;
+    const auto put = [&](auto value) { bytes.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    put(std::uint32_t{2});
+    for (const AclEntry& entry : entries) {
+        put(std::uint16_t(entry.tag));
+        put(entry.perm);
+        put(entry.id);
+    }
+    return bytes;
+}
+
 struct Scene
 {
     fs::path dir;
     Ids writer;
-    Ids other; // someone the writer is not; only root can give files to them
+    Ids other;     // someone the writer is not; only root can give files to them
+    Ids neighbour; // a second user beside the writer, neither root nor the writer
 
     void file(const fs::path& name, const std::string& bytes, mode_t mode, Ids owner) const
     {
@@ -93,10 +128,22 @@ struct Scene
         need(::lchown((dir / name).c_str(), owner.uid, owner.gid) == 0, "give a file");
         need(::chmod((dir / name).c_str(), mode) == 0, "set a file's mode");
     }
-    void folder(mode_t mode, Ids owner) const
+    void folder(mode_t mode, Ids owner, const fs::path& name = {}) const
     {
-        need(::chown(dir.c_str(), owner.uid, owner.gid) == 0, "give the folder");
-        need(::chmod(dir.c_str(), mode) == 0, "set the folder's mode");
+        const fs::path path = name.empty() ? dir : dir / name;
+        if (!name.empty())
+            fs::create_directories(path);
+        need(::chown(path.c_str(), owner.uid, owner.gid) == 0, "give the folder");
+        need(::chmod(path.c_str(), mode) == 0, "set the folder's mode");
+    }
+    void link(const fs::path& name, const fs::path& to, Ids owner) const
+    {
+        fs::create_symlink(to, dir / name);
+        need(::lchown((dir / name).c_str(), owner.uid, owner.gid) == 0, "give a link");
+    }
+    void attribute(const fs::path& name, const char* attribute, const std::string& value) const
+    {
+        need(::setxattr((dir / name).c_str(), attribute, value.data(), value.size(), 0) == 0, attribute);
     }
     // Takes every free block, so the next block anyone asks for is refused.
     void fill() const
@@ -135,16 +182,45 @@ struct Entry
     uid_t uid = 0;
     gid_t gid = 0;
     ino_t inode = 0;
-    std::string bytes; // a file's content or a link's text
+    std::string bytes;      // a file's content or a link's text
+    std::string attributes; // a file's extended attributes, access lists among them
 
     bool operator==(const Entry&) const = default;
 };
+
+std::string attributesOf(const fs::path& path, bool follow)
+{
+    std::string names(4096, '\0');
+    const ssize_t size = follow ? ::listxattr(path.c_str(), names.data(), names.size())
+                                : ::llistxattr(path.c_str(), names.data(), names.size());
+    if (size <= 0)
+        return {};
+    names.resize(std::size_t(size));
+    std::map<std::string, std::string> sorted;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const std::string name = names.c_str() + at;
+        std::string value(4096, '\0');
+        const ssize_t length = follow ? ::getxattr(path.c_str(), name.c_str(), value.data(), value.size())
+                                      : ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        value.resize(length < 0 ? 0 : std::size_t(length));
+        sorted[name] = value;
+    }
+    std::ostringstream out;
+    for (const auto& [name, value] : sorted) {
+        out << name << '=';
+        for (const unsigned char c : value)
+            out << std::hex << std::setw(2) << std::setfill('0') << int(c);
+        out << ';';
+    }
+    return out.str();
+}
 
 std::string show(const Entry& entry)
 {
     std::ostringstream out;
     out << entry.type << " mode " << std::oct << entry.mode << std::dec << " owner " << entry.uid << ':'
-        << entry.gid << " inode " << entry.inode << " size " << entry.bytes.size();
+        << entry.gid << " inode " << entry.inode << " size " << entry.bytes.size() << " attributes "
+        << std::quoted(entry.attributes);
     if (entry.bytes.size() <= 64)
         out << " bytes " << std::quoted(entry.bytes);
     else
@@ -162,11 +238,12 @@ Entry entryOf(const fs::path& path, bool follow)
     struct stat status = {};
     if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0)
         return {};
-    Entry entry{typeOf(status.st_mode), status.st_mode & 07777, status.st_uid,
-                status.st_gid,          status.st_ino,          {}};
+    Entry entry{
+        typeOf(status.st_mode), status.st_mode & 07777, status.st_uid, status.st_gid, status.st_ino, {}, {}};
     if (entry.type == 'f') {
         std::ifstream in(path, std::ios::binary);
         entry.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        entry.attributes = attributesOf(path, follow);
     } else if (entry.type == 'l') {
         entry.bytes = fs::read_symlink(path).string();
     }
@@ -205,6 +282,7 @@ public:
                                     std::uint64_t{entry.gid}, std::uint64_t{entry.inode}})
             put(value);
         put(entry.bytes);
+        put(entry.attributes);
     }
     void put(const Snapshot& shot)
     {
@@ -246,6 +324,7 @@ public:
         value.gid = gid_t(number());
         value.inode = ino_t(number());
         value.bytes = text();
+        value.attributes = text();
         return value;
     }
     Snapshot snapshot()
@@ -292,10 +371,16 @@ struct Outcome
             if (::unshare(CLONE_NEWNS) != 0)
                 report(fd, 'S', systemError("no mount namespace"));
             if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("tmpfs", scene.dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+                (row.mount != Mount::FileOverTarget &&
+                 ::mount("tmpfs", scene.dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0))
                 report(fd, 'S', systemError("no tmpfs"));
         }
         row.prepare(scene);
+        // A file mounted over the target: the system refuses to rename anything over it.
+        if (row.mount == Mount::FileOverTarget &&
+            ::mount((scene.dir / "over").c_str(), (scene.dir / row.target).c_str(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            report(fd, 'S', systemError("no bind mount"));
         if (row.mount == Mount::FullTmpfs)
             scene.fill();
         if (row.mount == Mount::ReadOnlyTmpfs &&
@@ -310,7 +395,8 @@ struct Outcome
         if (drop && (::setgroups(0, nullptr) != 0 || ::setegid(scene.writer.gid) != 0 ||
                      ::seteuid(scene.writer.uid) != 0))
             report(fd, 'E', systemError("take the writer's ids"));
-        ::signal(SIGXFSZ, SIG_IGN);
+        // As the program has it from the first line of its main.
+        ignoreFileSizeSignal();
         rlimit limit = {};
         ::getrlimit(RLIMIT_FSIZE, &limit);
         const rlimit unlimited = limit;
@@ -400,9 +486,12 @@ std::string shown(const Snapshot& shot, const std::string& except)
 
 std::string kindName(std::optional<FailureKind> kind)
 {
-    static const char* const names[] = {
-        "NoSpace", "NoPermission", "ReadOnlyFileSystem", "FolderMissing", "NameTooLong",  "NotRegularFile",
-        "Quota",   "IoError",      "PathTooLong",        "FileBusy",      "DanglingLink", "Other"};
+    static const char* const names[] = {"NoSpace",       "NoPermission", "ReadOnlyFileSystem",
+                                        "FolderMissing", "NameTooLong",  "NotRegularFile",
+                                        "Quota",         "IoError",      "PathTooLong",
+                                        "FileBusy",      "DanglingLink", "FileTooLarge",
+                                        "ForeignFile",   "ForeignLink",  "AccessNotKept",
+                                        "Other"};
     return kind ? names[int(*kind)] : "success";
 }
 
@@ -431,21 +520,15 @@ void readOnlyFolder(const Scene& s)
     s.folder(0555, s.writer);
 }
 
-} // namespace
-
-TEST_CASE("writing a file replaces only a regular file, keeps its mode and owner, and on failure "
-          "leaves everything as it was")
+std::vector<Row> writerRows()
 {
-    const Ids self{::geteuid(), ::getegid()};
-    const Ids writerOfUnprivileged = isRoot() ? nobody() : self;
-
-    const Row rows[] = {
+    return {
         {.name = "new file", .prepare = nothing, .way = Way::Created},
         {.name = "existing file",
          .prepare = [](const Scene& s) { s.file("MyPassword.txt", std::string(4096, 'x'), 0644, s.writer); }},
         {.name = "file-size limit",
          .prepare = [](const Scene& s) { oldFile(s); },
-         .failure = FailureKind::NoSpace,
+         .failure = FailureKind::FileTooLarge,
          .bytes = 65536,
          .fileSizeLimit = 4096},
         {.name = "file-size limit, folder not writable",
@@ -454,10 +537,15 @@ TEST_CASE("writing a file replaces only a regular file, keeps its mode and owner
                  oldFile(s);
                  readOnlyFolder(s);
              },
-         .failure = FailureKind::NoSpace,
+         .failure = FailureKind::FileTooLarge,
          .bytes = 65536,
          .fileSizeLimit = 4096,
          .writer = Writer::Unprivileged},
+        {.name = "file-size limit, no file yet",
+         .prepare = nothing,
+         .failure = FailureKind::FileTooLarge,
+         .bytes = 65536,
+         .fileSizeLimit = 4096},
         {.name = "full tmpfs",
          .prepare = [](const Scene& s) { oldFile(s); },
          .failure = FailureKind::NoSpace,
@@ -552,10 +640,134 @@ TEST_CASE("writing a file replaces only a regular file, keeps its mode and owner
          .needsRoot = true},
         {.name = "file of another user, writer may not take it over",
          .prepare = [](const Scene& s) { s.file("MyPassword.txt", OldContent, 0666, s.other); },
+         .failure = FailureKind::ForeignFile,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        // A neighbour's empty file, open to all, in a folder everyone shares.
+        {.name = "sticky folder: a neighbour's file",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(01777, {0, 0});
+                 s.file("MyPassword.txt", "", 0666, s.neighbour);
+             },
+         .failure = FailureKind::ForeignFile,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        {.name = "sticky folder: a neighbour's link to the writer's own file",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(01777, {0, 0});
+                 s.folder(0755, s.writer, "mine");
+                 s.file("mine/.profile", OldContent, 0644, s.writer);
+                 s.link("MyPassword.txt", "mine/.profile", s.neighbour);
+             },
+         .failure = FailureKind::ForeignLink,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        {.name = "sticky folder: a neighbour's link to nothing yet",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(01777, {0, 0});
+                 s.folder(0755, s.writer, "mine");
+                 s.link("MyPassword.txt", "mine/new.txt", s.neighbour);
+             },
+         .failure = FailureKind::ForeignLink,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        {.name = "a user's link, written by root into that user's folder",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0755, s.other);
+                 s.file("root-only", OldContent, 0600, {0, 0});
+                 s.link("MyPassword.txt", "root-only", s.other);
+             },
+         .failure = FailureKind::ForeignLink,
+         .needsRoot = true},
+        {.name = "root's link is followed",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(01777, {0, 0});
+                 s.file("mine.txt", OldContent, 0640, s.writer);
+                 s.link("MyPassword.txt", "mine.txt", {0, 0});
+             },
+         .resolvesTo = "mine.txt",
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        // The group is kept out by the access list alone: its mode bits show the mask.
+        {.name = "an access list and attributes go with the replaced file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s);
+                 s.attribute(
+                     "MyPassword.txt", "system.posix_acl_access",
+                     aclBytes(
+                         {{UserObj, 6}, {User, 4, s.neighbour.uid}, {GroupObj, 0}, {Mask, 4}, {Other, 0}}));
+                 s.attribute("MyPassword.txt", "user.origin", "kept");
+             }},
+        {.name = "a folder's default access list does not widen a replaced file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s);
+                 s.attribute(
+                     ".", "system.posix_acl_default",
+                     aclBytes(
+                         {{UserObj, 7}, {User, 6, s.neighbour.uid}, {GroupObj, 0}, {Mask, 6}, {Other, 0}}));
+             }},
+        {.name = "a folder's default access list does not widen a new file",
+         .prepare =
+             [](const Scene& s) {
+                 s.attribute(
+                     ".", "system.posix_acl_default",
+                     aclBytes(
+                         {{UserObj, 7}, {User, 6, s.neighbour.uid}, {GroupObj, 0}, {Mask, 6}, {Other, 0}}));
+             },
+         .way = Way::Created},
+        // Only root may set a security attribute, so the writer's new file could not carry it.
+        {.name = "an attribute a new file cannot carry: the writer's own file in place",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s);
+                 s.attribute("MyPassword.txt", "security.tamberly", "label");
+             },
          .way = Way::InPlace,
          .writer = Writer::Unprivileged,
          .needsRoot = true},
+        // Renamed in, the file is whole; that its folder cannot be opened to be synced changes nothing.
+        {.name = "through a link into a folder that cannot be read",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0700, s.writer, "drop");
+                 s.file("drop/MyPassword.txt", OldContent, 0640, s.writer);
+                 s.link("MyPassword.txt", "drop/MyPassword.txt", s.writer);
+                 s.folder(0300, s.writer, "drop");
+             },
+         .resolvesTo = "drop/MyPassword.txt",
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        {.name = "a rename the system refuses leaves the old file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s);
+                 s.file("over", OldContent, 0640, s.writer);
+             },
+         .failure = FailureKind::Other,
+         .needsRoot = true,
+         .mount = Mount::FileOverTarget},
+        {.name = "a folder name that is not UTF-8",
+         .prepare = [](const Scene& s) { s.folder(0700, s.writer, "chosen\xff"); },
+         .target = "chosen\xff/MyPassword.txt",
+         .way = Way::Created},
+        {.name = "a folder name that ends in a backslash",
+         .prepare = [](const Scene& s) { s.folder(0700, s.writer, "odd\\"); },
+         .target = "odd\\/MyPassword.txt",
+         .way = Way::Created},
     };
+}
+
+void checkRows(bool asRoot)
+{
+    const Ids self{::geteuid(), ::getegid()};
+    const Ids writerOfUnprivileged = isRoot() ? nobody() : self;
 
     struct Base
     {
@@ -568,18 +780,17 @@ TEST_CASE("writing a file replaces only a regular file, keeps its mode and owner
     // Another user's writes must reach the rows' folders.
     REQUIRE(::chmod(pattern, 0755) == 0);
 
-    for (const Row& row : rows) {
+    for (const Row& row : writerRows()) {
+        if (row.needsRoot != asRoot)
+            continue;
         SUBCASE(row.name)
         {
-            if (row.needsRoot && !isRoot()) {
-                MESSAGE("skipped: ", std::string(row.name), ": needs root");
-                continue;
-            }
             Scene scene;
             scene.dir = base.path / "row";
             fs::create_directory(scene.dir);
             scene.writer = row.writer == Writer::Unprivileged ? writerOfUnprivileged : self;
             scene.other = scene.writer.uid == 0 ? nobody() : Ids{0, 0};
+            scene.neighbour = stranger();
             // The folder is the writer's own unless the row says otherwise.
             REQUIRE(::chown(scene.dir.c_str(), scene.writer.uid, scene.writer.gid) == 0);
 
@@ -616,10 +827,37 @@ TEST_CASE("writing a file replaces only a regular file, keeps its mode and owner
                 CHECK(now.mode == was.mode);
                 CHECK(now.uid == was.uid);
                 CHECK(now.gid == was.gid);
+                CHECK(now.attributes == was.attributes);
                 // A rename brings a new inode; a rewrite in place keeps the old one.
                 CHECK((now.inode == was.inode) == (row.way == Way::InPlace));
                 break;
             }
         }
     }
+}
+
+} // namespace
+
+TEST_CASE("writing a file replaces only a regular file, keeps its access, and on failure leaves "
+          "everything as it was")
+{
+    checkRows(false);
+}
+
+TEST_CASE("as root: other users' files and links, attributes only root sets, mounts")
+{
+    checkRows(true);
+}
+
+int main(int argc, char** argv)
+{
+    // "--as-root" runs the rows that need root, and reports them skipped without it.
+    const bool asRoot = argc > 1 && std::string(argv[1]) == "--as-root";
+    if (asRoot && !isRoot()) {
+        std::puts("SKIPPED: these rows need root");
+        return 77;
+    }
+    doctest::Context context(argc - (asRoot ? 1 : 0), argv + (asRoot ? 1 : 0));
+    context.addFilter(asRoot ? "test-case" : "test-case-exclude", "as root:*");
+    return context.run();
 }

@@ -114,6 +114,14 @@ std::string kindName(std::optional<FailureKind> kind)
         return "quota";
     case FailureKind::IoError:
         return "I/O error";
+    case FailureKind::FileTooLarge:
+        return "too large";
+    case FailureKind::ForeignFile:
+        return "another user's file";
+    case FailureKind::ForeignLink:
+        return "another user's link";
+    case FailureKind::AccessNotKept:
+        return "access not kept";
     case FailureKind::Other:
         break;
     }
@@ -141,20 +149,15 @@ struct Leftover
     fs::path newFile;
 };
 
-fs::path pathOf(const std::u16string& text)
-{
-    return fs::path(std::wstring(text.begin(), text.end()));
-}
-
 Leftover replaceLeaving(const fs::path& target, const std::string& content)
 {
     try {
         WinFileWriter().replaceFile(target, bytesOf(content));
     } catch (const OldFileLeft& left) {
-        return {"written, old file left", pathOf(left.path()), {}};
+        return {"written, old file left", left.path(), {}};
     } catch (const FileWriteError& error) {
         CAPTURE(error.code());
-        return {kindName(error.kind()), pathOf(error.oldFileMovedTo()), pathOf(error.newFileLeftAt())};
+        return {kindName(error.kind()), error.oldFileMovedTo(), error.newFileLeftAt()};
     }
     return {"written", {}, {}};
 }

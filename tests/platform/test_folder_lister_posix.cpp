@@ -1,3 +1,4 @@
+#include "native_path.h"
 #include "runtime_error.h"
 #include "system_fixtures.h"
 #include "system_folders.h"
@@ -70,7 +71,7 @@ std::vector<std::u16string> paths(const std::vector<FolderEntry>& entries)
 {
     std::vector<std::u16string> result;
     for (const FolderEntry& entry : entries)
-        result.push_back(entry.path);
+        result.push_back(shownPath(entry.path));
     return result;
 }
 
@@ -101,8 +102,8 @@ TEST_CASE("the folder lister gives the chain from the root and the visible subfo
         SUBCASE(row.name)
         {
             const std::u16string shown = tree.path() + fromUtf8(row.shown);
-            const FolderListing listing = lister.list(tree.path() + fromUtf8(row.asked));
-            CHECK(listing.path == shown);
+            const FolderListing listing = lister.list(pathOfText(tree.path() + fromUtf8(row.asked)));
+            CHECK(shownPath(listing.path) == shown);
             CHECK(names(listing.chain) == names(chainOf(shown)));
             CHECK(paths(listing.chain) == paths(chainOf(shown)));
             CHECK(names(listing.children) == row.children);
@@ -117,17 +118,18 @@ TEST_CASE("the folder lister gives the chain from the root and the visible subfo
 TEST_CASE("the root folder is its own chain and its name is its path")
 {
     SystemFolderLister lister;
-    const FolderListing listing = lister.list(u"/");
-    CHECK(listing.path == u"/");
+    const FolderListing listing = lister.list("/");
+    CHECK(listing.path.native() == "/");
     CHECK(names(listing.chain) == std::vector<std::u16string>{u"/"});
     CHECK(paths(listing.chain) == std::vector<std::u16string>{u"/"});
     const std::vector<std::u16string> children = names(listing.children);
     CHECK(std::find(children.begin(), children.end(), u"tmp") != children.end());
     for (const FolderEntry& child : listing.children) {
         CAPTURE(child.name);
-        CHECK(child.path == u"/" + child.name);
+        CHECK(child.path.native() == "/" + child.path.filename().native());
+        CHECK(child.name == shownPath(child.path.filename()));
         CHECK(child.name.front() != u'.');
-        CHECK(fs::is_directory(toUtf8(child.path)));
+        CHECK(fs::is_directory(child.path));
     }
 }
 
@@ -161,7 +163,7 @@ TEST_CASE("a folder the lister cannot read is a runtime error that names it")
                 fs::permissions(toUtf8(folder), row.permissions);
             std::optional<std::u16string> message;
             try {
-                lister.list(folder);
+                lister.list(pathOfText(folder));
             } catch (const RuntimeError& error) {
                 message = error.message();
             }
@@ -199,8 +201,39 @@ TEST_CASE("the working folder is the current directory")
             fs::current_path(folder);
             if (row.removed)
                 fs::remove(folder);
-            CHECK(lister.workingFolder() ==
+            CHECK(shownPath(lister.workingFolder()) ==
                   (row.expected.empty() ? fromUtf8(folder.string()) : row.expected));
         }
+    }
+}
+
+TEST_CASE("a folder name that is not UTF-8 is shown marked and opens exactly that folder")
+{
+    // Three folders a listing could mix up: a byte that is not UTF-8, the character U+FFFD that is
+    // shown in its place, and a backslash, an ordinary character on Linux.
+    const TempFolder temp;
+    const std::string spellings[] = {"chosen\xff", "chosen\xef\xbf\xbd", "odd\\"};
+    for (const std::string& name : spellings) {
+        fs::create_directory(temp.path() / name);
+        // A subfolder of its own tells which folder a listing read.
+        fs::create_directory(temp.path() / name / ("in-" + std::to_string(name.size())));
+    }
+    SystemFolderLister lister;
+    const FolderListing listing = lister.list(temp.path());
+    REQUIRE(listing.children.size() == 3);
+    // Shown alike, the two keep one order: by the name as the system spells it.
+    CHECK(names(listing.children) == std::vector<std::u16string>{u"chosen\uFFFD", u"chosen\uFFFD", u"odd\\"});
+    CHECK(listing.children[0].path.native() == (temp.path() / spellings[1]).native());
+    CHECK(listing.children[1].path.native() == (temp.path() / spellings[0]).native());
+    CHECK(listing.children[2].path.native() == (temp.path() / spellings[2]).native());
+    for (const FolderEntry& child : listing.children) {
+        CAPTURE(child.path.native());
+        const FolderListing inner = lister.list(child.path);
+        CHECK(inner.path.native() == child.path.native());
+        CHECK(inner.chain.back().path.native() == child.path.native());
+        CHECK(inner.chain.back().name == child.name);
+        REQUIRE(inner.children.size() == 1);
+        CHECK(inner.children[0].path.filename().native() ==
+              "in-" + std::to_string(child.path.filename().native().size()));
     }
 }

@@ -21,8 +21,13 @@ namespace {
 
 std::u16string text(const fs::path& path)
 {
-    const std::wstring wide = path.wstring();
+    const std::wstring& wide = path.native();
     return {wide.begin(), wide.end()};
+}
+
+fs::path pathOf(const std::u16string& text)
+{
+    return fs::path(std::wstring(text.begin(), text.end()));
 }
 
 // Folders whose names sort differently with and without case, and a file.
@@ -66,7 +71,7 @@ std::vector<std::u16string> paths(const std::vector<FolderEntry>& entries)
 {
     std::vector<std::u16string> result;
     for (const FolderEntry& entry : entries)
-        result.push_back(entry.path);
+        result.push_back(text(entry.path));
     return result;
 }
 
@@ -96,8 +101,8 @@ TEST_CASE("the Windows folder lister gives the chain from the drive's root and t
         SUBCASE(row.name)
         {
             const std::u16string shown = tree.path(row.shown);
-            const FolderListing listing = lister.list(tree.path(row.asked));
-            CHECK(listing.path == shown);
+            const FolderListing listing = lister.list(pathOf(tree.path(row.asked)));
+            CHECK(text(listing.path) == shown);
             CHECK(names(listing.chain) == names(chainOf(shown)));
             CHECK(paths(listing.chain) == paths(chainOf(shown)));
             CHECK(names(listing.children) == row.children);
@@ -112,8 +117,8 @@ TEST_CASE("the Windows folder lister gives the chain from the drive's root and t
 TEST_CASE("a drive's root is its own chain, its name is its path, with the letter in upper case")
 {
     SystemFolderLister lister;
-    const FolderListing listing = lister.list(u"c:\\");
-    CHECK(listing.path == u"C:\\");
+    const FolderListing listing = lister.list(L"c:\\");
+    CHECK(text(listing.path) == u"C:\\");
     CHECK(names(listing.chain) == std::vector<std::u16string>{u"C:\\"});
     CHECK(paths(listing.chain) == std::vector<std::u16string>{u"C:\\"});
     const std::vector<std::u16string> children = paths(listing.children);
@@ -140,7 +145,7 @@ TEST_CASE("a folder the Windows lister cannot read is a runtime error that names
             const std::u16string folder = row.folder.empty() ? u"q:\\" : tree.path(row.folder);
             std::optional<std::u16string> message;
             try {
-                lister.list(folder);
+                lister.list(pathOf(folder));
             } catch (const RuntimeError& error) {
                 message = error.message();
             }
@@ -155,9 +160,42 @@ TEST_CASE("the Windows working folder is the current directory, without a traili
     const Tree tree;
     const fs::path before = fs::current_path();
     fs::current_path(tree.root() / L"Alpha");
-    const std::u16string working = SystemFolderLister().workingFolder();
+    const std::u16string working = text(SystemFolderLister().workingFolder());
     fs::current_path(before);
     CHECK(working == tree.path(u"\\Alpha"));
+}
+
+TEST_CASE("a folder name with half of a surrogate pair is shown marked and opens exactly that folder")
+{
+    const TempFolder temp;
+    // Half of a pair, which NTFS holds, and the character U+FFFD shown in its place.
+    const std::wstring lone = std::wstring(L"chosen") + wchar_t(0xD800);
+    const std::wstring lookAlike = L"chosen\uFFFD";
+    std::vector<std::wstring> spellings;
+    for (const std::wstring& name : {lone, lookAlike}) {
+        // Made through the system itself: the library's own calls would turn the name into text.
+        if (!CreateDirectoryW((temp.path() / name).c_str(), nullptr)) {
+            MESSAGE("skipped: this file system holds no folder named with half of a surrogate pair");
+            continue;
+        }
+        REQUIRE(CreateDirectoryW((temp.path() / name / (L"in-" + std::to_wstring(name.back()))).c_str(),
+                                 nullptr));
+        spellings.push_back(name);
+    }
+    REQUIRE(!spellings.empty());
+    SystemFolderLister lister;
+    const FolderListing listing = lister.list(temp.path());
+    REQUIRE(listing.children.size() == spellings.size());
+    for (std::size_t i = 0; i < spellings.size(); ++i) {
+        const FolderEntry& child = listing.children[i];
+        CHECK(child.name == u"chosen\uFFFD");
+        CHECK(child.path.native() == (temp.path() / spellings[i]).native());
+        const FolderListing inner = lister.list(child.path);
+        CHECK(inner.path.native() == child.path.native());
+        REQUIRE(inner.children.size() == 1);
+        CHECK(inner.children[0].path.filename().native() ==
+              L"in-" + std::to_wstring(child.path.native().back()));
+    }
 }
 
 TEST_CASE("a folder deeper than 260 characters is listed like any other")
@@ -171,8 +209,8 @@ TEST_CASE("a folder deeper than 260 characters is listed like any other")
     REQUIRE(CreateDirectoryW((L"\\\\?\\" + std::wstring(deep.begin(), deep.end()) + L"\\ключи").c_str(),
                              nullptr));
 
-    const FolderListing listing = SystemFolderLister().list(deep);
-    CHECK(listing.path == deep);
+    const FolderListing listing = SystemFolderLister().list(pathOf(deep));
+    CHECK(text(listing.path) == deep);
     CHECK(paths(listing.chain) == paths(chainOf(deep)));
     CHECK(names(listing.children) == std::vector<std::u16string>{u"ключи"});
     CHECK(paths(listing.children) == std::vector<std::u16string>{deep + u"\\ключи"});

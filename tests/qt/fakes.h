@@ -40,9 +40,10 @@ class RecordingSaveDialogEvents final : public SaveDialogEvents
 {
 public:
     void drivePicked(std::size_t index) override { calls << QStringLiteral("drivePicked %1").arg(index); }
-    void folderOpened(const std::u16string& path) override
+    // The path byte for byte, so names that are not UTF-8 stay apart.
+    void folderOpened(const std::filesystem::path& path) override
     {
-        calls << QStringLiteral("folderOpened ") + QString::fromStdU16String(path);
+        calls << QStringLiteral("folderOpened ") + QString::fromLatin1(path.native());
     }
     void ok() override { calls << QStringLiteral("ok"); }
     void cancel() override { calls << QStringLiteral("cancel"); }
@@ -103,15 +104,14 @@ public:
 class EmptyFolders final : public FolderLister
 {
 public:
-    FolderListing list(std::u16string_view folder) override
+    FolderListing list(const std::filesystem::path& folder) override
     {
-        const std::u16string path(folder);
-        FolderListing listing{path, {{u"/", u"/"}}, {}};
-        if (path != u"/")
-            listing.chain.push_back({path.substr(path.rfind(u'/') + 1), path});
+        FolderListing listing{folder, {{u"/", "/"}}, {}};
+        if (folder.native() != "/")
+            listing.chain.push_back({folder.filename().u16string(), folder});
         return listing;
     }
-    std::u16string workingFolder() override { return u"/home"; }
+    std::filesystem::path workingFolder() override { return "/home"; }
 };
 
 class NoFiles final : public FileWriter

@@ -302,8 +302,8 @@ void TestFrmGenView::startValues()
     QCOMPARE(QApplication::focusWidget(), control<QPushButton>("cmdGen"));
     QVERIFY(control<QPushButton>("cmdGen")->isDefault());
     QCOMPARE(QString::fromStdU16String(m_window->lengthText()), QStringLiteral("8"));
-    QCOMPARE(m_window->euphonyValue(), Checked);
-    QCOMPARE(m_window->randomLengthValue(), Unchecked);
+    QCOMPARE(m_window->euphonyValue(), CheckValue::Checked);
+    QCOMPARE(m_window->randomLengthValue(), CheckValue::Unchecked);
     QCOMPARE(QString::fromStdU16String(m_window->passwordText()), QString());
     QVERIFY(m_events->calls.isEmpty());
 }
@@ -704,6 +704,13 @@ void TestFrmGenView::timerTicksOnlyOnceEventsAreSet()
     QVERIFY(timer->isActive());
     QTRY_VERIFY(events.ticks > 5);
     QVERIFY(events.calls.isEmpty());
+
+    // After a failed tick the presenter stops the timer for good.
+    window.stopTicking();
+    QVERIFY(!timer->isActive());
+    const int ticks = events.ticks;
+    QTest::qWait(20);
+    QCOMPARE(events.ticks, ticks);
 }
 
 void TestFrmGenView::caption_data()
@@ -767,8 +774,9 @@ void TestFrmGenView::checkValues()
     auto* other = control<QCheckBox>(random ? "chkBlag" : "chkRandomDlina");
     other->setCheckState(state == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     child<QCheckBox>(m_window.get(), box)->setCheckState(Qt::CheckState(state));
-    QCOMPARE(random ? m_window->randomLengthValue() : m_window->euphonyValue(), value);
-    QCOMPARE(random ? m_window->euphonyValue() : m_window->randomLengthValue(), state == Qt::Checked ? 0 : 1);
+    QCOMPARE(int(random ? m_window->randomLengthValue() : m_window->euphonyValue()), value);
+    QCOMPARE(int(random ? m_window->euphonyValue() : m_window->randomLengthValue()),
+             state == Qt::Checked ? 0 : 1);
 }
 
 void TestFrmGenView::passwordText_data()

@@ -30,10 +30,10 @@ FolderListing listing(const QString& path, const QStringList& chain, const QStri
 {
     auto entry = [](const QString& entryPath) {
         const QString name = entryPath == QStringLiteral("/") ? entryPath : entryPath.section(u'/', -1);
-        return FolderEntry{name.toStdU16String(), entryPath.toStdU16String()};
+        return FolderEntry{name.toStdU16String(), entryPath.toStdString()};
     };
     FolderListing result;
-    result.path = path.toStdU16String();
+    result.path = path.toStdString();
     for (const QString& step : chain)
         result.chain.push_back(entry(step));
     for (const QString& child : children)
@@ -103,6 +103,7 @@ private Q_SLOTS:
     void longDriveEntryShowsWhole();
     void folderList_data();
     void folderList();
+    void lookAlikeFolders();
     void showFolder_data();
     void showFolder();
     void longFolderNameShowsWhole();
@@ -537,7 +538,30 @@ void TestFrmSaveView::folderList()
         QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(m_events->calls, reported);
     // The view only reports; the list moves when the presenter shows the opened folder.
-    QCOMPARE(control<FolderList>(QStringLiteral("dirEd"))->path(), QStringLiteral("/home/u"));
+    QCOMPARE(control<FolderList>(QStringLiteral("dirEd"))->path().native(), std::string("/home/u"));
+}
+
+void TestFrmSaveView::lookAlikeFolders()
+{
+    // Two names shown alike: a byte that is not UTF-8, and the character shown in its place.
+    const std::string odd = "/home/u/chosen\xff";
+    const std::string lookAlike = "/home/u/chosen\xef\xbf\xbd";
+    FolderListing shown;
+    shown.path = "/home/u";
+    shown.chain = {{u"/", "/"}, {u"home", "/home"}, {u"u", "/home/u"}};
+    shown.children = {{u"chosen\uFFFD", lookAlike}, {u"chosen\uFFFD", odd}};
+    m_dialog->showFolder(shown);
+    QVERIFY(showActive(m_dialog.get()));
+    auto* list = control<FolderList>(QStringLiteral("dirEd"));
+    QCOMPARE(list->item(3)->text(), list->item(4)->text());
+    for (const int row : {4, 3}) {
+        const QPoint centre = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    }
+    QCOMPARE(m_events->calls,
+             (QStringList{QStringLiteral("folderOpened ") + QString::fromLatin1(odd),
+                          QStringLiteral("folderOpened ") + QString::fromLatin1(lookAlike)}));
 }
 
 void TestFrmSaveView::showFolder_data()
@@ -583,7 +607,7 @@ void TestFrmSaveView::showFolder()
         shown << list->item(i)->text();
     QCOMPARE(shown, rows);
     QCOMPARE(list->currentRow(), current);
-    QCOMPARE(list->path(), path);
+    QCOMPARE(QString::fromStdString(list->path().native()), path);
     QVERIFY(m_events->calls.isEmpty());
 }
 

@@ -177,8 +177,8 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the main window starts with its values")
 {
     CHECK(window.lengthText() == u"8");
     CHECK(window.passwordText().empty());
-    CHECK(window.euphonyValue() == 1);
-    CHECK(window.randomLengthValue() == 0);
+    CHECK(int(window.euphonyValue()) == 1);
+    CHECK(int(window.randomLengthValue()) == 0);
     // No length limit on the length box.
     CHECK(SendMessageW(control(FrmGenControl::TxtDlin), EM_GETLIMITTEXT, 0, 0) > 0x10000);
 }
@@ -187,9 +187,9 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the check box values reach the view as the
 {
     const HWND box = control(FrmGenControl::ChkRandomDlina);
     SendMessageW(box, BM_CLICK, 0, 0);
-    CHECK(window.randomLengthValue() == 1);
+    CHECK(int(window.randomLengthValue()) == 1);
     SendMessageW(control(FrmGenControl::ChkBlag), BM_CLICK, 0, 0);
-    CHECK(window.euphonyValue() == 0);
+    CHECK(int(window.euphonyValue()) == 0);
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture,
@@ -331,9 +331,14 @@ TEST_CASE_FIXTURE(MainWindowFixture,
     }
 }
 
-TEST_CASE_FIXTURE(MainWindowFixture, "the timer ticks into the events")
+TEST_CASE_FIXTURE(MainWindowFixture, "the timer ticks into the events until it is told to stop")
 {
     CHECK(pumpUntil([this] { return events.ticks >= 3; }));
+    window.stopTicking();
+    const int ticks = events.ticks;
+    // Five of the system's 10 ms timer periods.
+    pumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    CHECK(events.ticks == ticks);
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture, "the password box shows every 254-character password whole")

@@ -223,7 +223,7 @@ class IgnoredSaveEvents final : public SaveDialogEvents
 {
 public:
     void drivePicked(std::size_t) override {}
-    void folderOpened(const std::u16string&) override {}
+    void folderOpened(const std::filesystem::path&) override {}
     void ok() override {}
     void cancel() override {}
     void closeBox() override {}

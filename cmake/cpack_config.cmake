@@ -1,4 +1,8 @@
-# Read by CPack before each package is made. With a code-signing certificate and its key, given to the
+# Read by CPack before each package is made. Whatever the packaging tools date, they date by the last
+# commit.
+set(ENV{SOURCE_DATE_EPOCH} ${CPACK_TAMBERLY_SOURCE_DATE_EPOCH})
+
+# With a code-signing certificate and its key, given to the
 # build (TAMBERLY_SIGN_CERT, TAMBERLY_SIGN_KEY) or to cpack (-D CPACK_TAMBERLY_SIGN_CERT=...), the
 # program, the installer and the uninstaller it writes are signed; without them nothing is.
 foreach(setting IN ITEMS CERT KEY TIMESTAMP_URL)

@@ -1,0 +1,58 @@
+#include "native_path.h"
+
+#include "utf.h"
+
+#include <type_traits>
+
+namespace tamberly {
+
+namespace {
+
+using NativeChar = std::filesystem::path::value_type;
+static_assert(std::is_same_v<NativeChar, char> || sizeof(NativeChar) == sizeof(char16_t),
+              "paths are UTF-8 or UTF-16");
+
+} // namespace
+
+namespace {
+
+// Templates, so that only the branch for this system's paths is compiled.
+template <typename Char> std::u16string shownNative(const std::basic_string<Char>& native)
+{
+    if constexpr (std::is_same_v<Char, char>) {
+        return fromUtf8(native);
+    } else {
+        const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+        const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+        std::u16string text(native.begin(), native.end());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1]))
+                ++i;
+            else if (isHigh(text[i]) || isLow(text[i]))
+                text[i] = u'\uFFFD';
+        }
+        return text;
+    }
+}
+
+template <typename Char> std::basic_string<Char> nativeOfText(std::u16string_view text)
+{
+    if constexpr (std::is_same_v<Char, char>)
+        return toUtf8(text);
+    else
+        return std::basic_string<Char>(text.begin(), text.end());
+}
+
+} // namespace
+
+std::u16string shownPath(const std::filesystem::path& path)
+{
+    return shownNative(path.native());
+}
+
+std::filesystem::path pathOfText(std::u16string_view text)
+{
+    return std::filesystem::path(nativeOfText<NativeChar>(text));
+}
+
+} // namespace tamberly

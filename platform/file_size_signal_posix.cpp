@@ -1,0 +1,12 @@
+#include "file_size_signal.h"
+
+#include <signal.h>
+
+namespace tamberly {
+
+void ignoreFileSizeSignal() noexcept
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
+
+} // namespace tamberly

@@ -303,8 +303,8 @@ public:
     int failureCode = 0;
     std::filesystem::path oldFileMovedTo; // where a failure says the old file went
     std::filesystem::path newFileLeftAt;
-    std::optional<std::filesystem::path> oldFileLeft; // when set, every write is done and leaves the old file
-                                                      // there
+    // When set, every write is done and leaves the old file there.
+    std::optional<std::filesystem::path> oldFileLeft;
 };
 
 // Windows-1251 for ASCII, the Cyrillic letters and "€", the characters the tests write; it refuses

@@ -10,16 +10,29 @@
 
 namespace tamberly {
 
-// Every handler runs through this: a runtime error ends in a critical box, never in the toolkit's
-// event loop.
+// What the user is told of the exception being handled: a runtime error's own text, else that the
+// program failed inside, with what is known. Call it inside a catch block.
+inline std::u16string currentFailureMessage()
+{
+    try {
+        throw;
+    } catch (const RuntimeError& error) {
+        return error.message();
+    } catch (const std::exception& error) {
+        return std::u16string(texts::InternalError) + fromUtf8(error.what());
+    } catch (...) {
+        return std::u16string(texts::InternalError) + std::u16string(texts::UnknownError);
+    }
+}
+
+// Every handler runs through this: a failure ends in a critical box, never in the toolkit's event
+// loop.
 template <typename Handler> void guarded(MessageBoxes& messages, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();
-    } catch (const RuntimeError& error) {
-        messages.show(error.message(), MessageStyle::Critical);
-    } catch (const std::exception& error) {
-        messages.show(std::u16string(texts::InternalError) + fromUtf8(error.what()), MessageStyle::Critical);
+    } catch (...) {
+        messages.show(currentFailureMessage(), MessageStyle::Critical);
     }
 }
 

@@ -91,7 +91,9 @@ void closeToOtherProcesses()
 
 void hardenProcess() noexcept
 {
-    SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX);
+    // No crash box, and a drive without a medium fails the call that reads it, which the save dialog
+    // reports in its own words, instead of the system asking to insert a disk.
+    SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
     SetUnhandledExceptionFilter(endAtOnce);
     stayOutOfErrorReports();
     closeToOtherProcesses();

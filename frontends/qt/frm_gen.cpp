@@ -41,76 +41,78 @@ FrmGen::FrmGen(QWidget* parent) : QDialog(parent, Qt::Window | Qt::CustomizeWind
     setFixedSize(fromTwips(6570), fromTwips(3345));
 
     buildControls();
-    m_cmdGen->setFocus();
+    m_generateButton->setFocus();
 
-    m_tmrEd = new QTimer(this);
-    m_tmrEd->setObjectName(QStringLiteral("tmrEd"));
-    m_tmrEd->setTimerType(Qt::PreciseTimer);
-    m_tmrEd->setInterval(1);
-    connect(m_tmrEd, &QTimer::timeout, this, [this] { m_events->tick(); });
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setObjectName(QStringLiteral("tmrEd"));
+    m_tickTimer->setTimerType(Qt::PreciseTimer);
+    m_tickTimer->setInterval(1);
+    connect(m_tickTimer, &QTimer::timeout, this, [this] { m_events->tick(); });
 }
 
 void FrmGen::setEvents(MainWindowEvents& events)
 {
     m_events = &events;
-    m_tmrEd->start();
+    m_tickTimer->start();
 }
 
 void FrmGen::buildControls()
 {
     // Created in tab order, so the focus chain follows it.
-    m_cmdGen =
+    m_generateButton =
         captioned<WrapButton>(this, "cmdGen", qt(texts::GenerateCaption), twipsRect(5160, 120, 1335, 495));
-    m_cmdGen->setDefault(true);
-    m_cmdQuit =
+    m_generateButton->setDefault(true);
+    m_quitButton =
         captioned<WrapButton>(this, "cmdQuit", qt(texts::QuitCaption), twipsRect(5520, 2520, 855, 375));
 
-    m_txtdlin = place<QLineEdit>(this, "txtdlin", twipsRect(1560, 1560, 495, 285), qt(texts::LengthToolTip));
-    m_txtdlin->setMaxLength(std::numeric_limits<int>::max());
-    m_txtdlin->setText(qt(texts::InitialLength));
-    m_txtdlin->setToolTip(qt(texts::LengthToolTip));
+    m_lengthBox =
+        place<QLineEdit>(this, "txtdlin", twipsRect(1560, 1560, 495, 285), qt(texts::LengthToolTip));
+    m_lengthBox->setMaxLength(std::numeric_limits<int>::max());
+    m_lengthBox->setText(qt(texts::InitialLength));
+    m_lengthBox->setToolTip(qt(texts::LengthToolTip));
 
-    m_lblLong = label(this, "lblLong", qt(texts::LengthLabel), twipsRect(360, 1560, 1215, 255));
+    m_lengthLabel = label(this, "lblLong", qt(texts::LengthLabel), twipsRect(360, 1560, 1215, 255));
 
     auto* password =
         place<PasswordEdit>(this, "txtPass", twipsRect(240, 120, 4815, 1215), qt(texts::PasswordToolTip));
-    m_txtPass = password;
-    m_txtPass->setToolTip(qt(texts::PasswordToolTip));
-    m_txtPass->setReadOnly(true);
-    m_txtPass->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_txtPass->setFocusPolicy(Qt::StrongFocus);
-    m_txtPass->setTabChangesFocus(true);
-    m_txtPass->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_txtPass->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_txtPass->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    preparePasswordBox(m_txtPass);
+    m_passwordBox = password;
+    m_passwordBox->setToolTip(qt(texts::PasswordToolTip));
+    m_passwordBox->setReadOnly(true);
+    m_passwordBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_passwordBox->setFocusPolicy(Qt::StrongFocus);
+    m_passwordBox->setTabChangesFocus(true);
+    m_passwordBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_passwordBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_passwordBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    preparePasswordBox(m_passwordBox);
 
-    m_chkRandomDlina = captioned<QCheckBox>(this, "chkRandomDlina", qt(texts::RandomLengthCaption),
-                                            twipsRect(120, 1920, 4575, 195));
-    m_lblMax = label(this, "lblMax", qt(texts::MaximumLabel), twipsRect(2160, 1560, 2055, 255));
-    m_cmdPrint =
+    m_randomLengthCheck = captioned<QCheckBox>(this, "chkRandomDlina", qt(texts::RandomLengthCaption),
+                                               twipsRect(120, 1920, 4575, 195));
+    m_maximumLabel = label(this, "lblMax", qt(texts::MaximumLabel), twipsRect(2160, 1560, 2055, 255));
+    m_printButton =
         captioned<WrapButton>(this, "cmdPrint", qt(texts::PrintCaption), twipsRect(5520, 2040, 855, 375));
-    m_chkBlag =
+    m_euphonyCheck =
         captioned<QCheckBox>(this, "chkBlag", qt(texts::EuphonyCaption), twipsRect(120, 2400, 3255, 195));
-    m_chkBlag->setChecked(true);
-    m_lblClear =
+    m_euphonyCheck->setChecked(true);
+    m_clearButton =
         captioned<WrapButton>(this, "lblClear", qt(texts::ClearCaption), twipsRect(5520, 1560, 855, 375));
-    m_cmdSave =
+    m_saveButton =
         captioned<WrapButton>(this, "cmdSave", qt(texts::SaveCaption), twipsRect(5280, 840, 1095, 495));
-    m_cmdAbout =
+    m_aboutButton =
         captioned<WrapButton>(this, "Комманда1", qt(texts::AboutCaption), twipsRect(360, 2760, 2175, 375));
 
-    QWidget* const order[] = {m_cmdGen,   m_cmdQuit, m_txtdlin,  m_txtPass, m_chkRandomDlina,
-                              m_cmdPrint, m_chkBlag, m_lblClear, m_cmdSave, m_cmdAbout};
+    QWidget* const order[] = {m_generateButton,    m_quitButton,  m_lengthBox,    m_passwordBox,
+                              m_randomLengthCheck, m_printButton, m_euphonyCheck, m_clearButton,
+                              m_saveButton,        m_aboutButton};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    connect(m_cmdGen, &QPushButton::clicked, this, [this] { m_events->generate(); });
-    connect(m_cmdQuit, &QPushButton::clicked, this, [this] { m_events->quit(); });
-    connect(m_cmdPrint, &QPushButton::clicked, this, [this] { m_events->print(); });
-    connect(m_lblClear, &QPushButton::clicked, this, [this] { m_events->clear(); });
-    connect(m_cmdSave, &QPushButton::clicked, this, [this] { m_events->save(); });
-    connect(m_cmdAbout, &QPushButton::clicked, this, [this] { m_events->about(); });
+    connect(m_generateButton, &QPushButton::clicked, this, [this] { m_events->generate(); });
+    connect(m_quitButton, &QPushButton::clicked, this, [this] { m_events->quit(); });
+    connect(m_printButton, &QPushButton::clicked, this, [this] { m_events->print(); });
+    connect(m_clearButton, &QPushButton::clicked, this, [this] { m_events->clear(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { m_events->save(); });
+    connect(m_aboutButton, &QPushButton::clicked, this, [this] { m_events->about(); });
     connect(password, &PasswordEdit::copyRequested, this, [this] { m_events->copy(); });
 }
 
@@ -121,45 +123,45 @@ void FrmGen::setCaption(std::u16string_view caption)
 
 std::u16string FrmGen::lengthText() const
 {
-    return u16(m_txtdlin->text());
+    return u16(m_lengthBox->text());
 }
 
 CheckValue FrmGen::randomLengthValue() const
 {
-    return checkValue(m_chkRandomDlina);
+    return checkValue(m_randomLengthCheck);
 }
 
 CheckValue FrmGen::euphonyValue() const
 {
-    return checkValue(m_chkBlag);
+    return checkValue(m_euphonyCheck);
 }
 
 std::u16string FrmGen::passwordText() const
 {
-    return u16(m_txtPass->toPlainText());
+    return u16(m_passwordBox->toPlainText());
 }
 
 std::u16string FrmGen::selectedPasswordText() const
 {
-    return u16(m_txtPass->textCursor().selectedText());
+    return u16(m_passwordBox->textCursor().selectedText());
 }
 
 void FrmGen::setPasswordText(std::u16string_view text)
 {
-    showPassword(m_txtPass, qt(text));
+    showPassword(m_passwordBox, qt(text));
 }
 
 void FrmGen::setLengthInputVisible(bool visible)
 {
     // Qt returns at once for a visibility a widget already has.
-    m_txtdlin->setVisible(visible);
-    m_lblMax->setVisible(visible);
-    m_lblLong->setVisible(visible);
+    m_lengthBox->setVisible(visible);
+    m_maximumLabel->setVisible(visible);
+    m_lengthLabel->setVisible(visible);
 }
 
 void FrmGen::stopTicking()
 {
-    m_tmrEd->stop();
+    m_tickTimer->stop();
 }
 
 void FrmGen::reject()

@@ -42,19 +42,19 @@ private:
 
     MainWindowEvents* m_events = nullptr;
 
-    QPushButton* m_cmdGen = nullptr;
-    QPushButton* m_cmdQuit = nullptr;
-    QLineEdit* m_txtdlin = nullptr;
-    QLabel* m_lblLong = nullptr;
-    QPlainTextEdit* m_txtPass = nullptr;
-    QCheckBox* m_chkRandomDlina = nullptr;
-    QLabel* m_lblMax = nullptr;
-    QPushButton* m_cmdPrint = nullptr;
-    QCheckBox* m_chkBlag = nullptr;
-    QPushButton* m_lblClear = nullptr;
-    QPushButton* m_cmdSave = nullptr;
-    QPushButton* m_cmdAbout = nullptr;
-    QTimer* m_tmrEd = nullptr;
+    QPushButton* m_generateButton = nullptr;
+    QPushButton* m_quitButton = nullptr;
+    QLineEdit* m_lengthBox = nullptr;
+    QLabel* m_lengthLabel = nullptr;
+    QPlainTextEdit* m_passwordBox = nullptr;
+    QCheckBox* m_randomLengthCheck = nullptr;
+    QLabel* m_maximumLabel = nullptr;
+    QPushButton* m_printButton = nullptr;
+    QCheckBox* m_euphonyCheck = nullptr;
+    QPushButton* m_clearButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_aboutButton = nullptr;
+    QTimer* m_tickTimer = nullptr;
 };
 
 // The value of a check box as the program's rules read it: 0 unchecked, 1 checked, 2 grayed.

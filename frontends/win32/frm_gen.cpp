@@ -42,7 +42,7 @@ FrmGen::FrmGen()
 {
     create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, texts::StartCaption, 6570, 3345);
     buildControls();
-    rememberFocus(control(FrmGenControl::CmdGen));
+    rememberFocus(control(FrmGenControl::GenerateButton));
 }
 
 FrmGen::~FrmGen()
@@ -56,27 +56,27 @@ void FrmGen::buildControls()
 {
     // Made in tab order, which the dialog manager follows.
     addControl(WC_BUTTONW, texts::GenerateCaption, PushButtonStyle | BS_DEFPUSHBUTTON,
-               id(FrmGenControl::CmdGen), {5160, 120, 1335, 495});
-    addControl(WC_BUTTONW, texts::QuitCaption, PushButtonStyle, id(FrmGenControl::CmdQuit),
+               id(FrmGenControl::GenerateButton), {5160, 120, 1335, 495});
+    addControl(WC_BUTTONW, texts::QuitCaption, PushButtonStyle, id(FrmGenControl::QuitButton),
                {5520, 2520, 855, 375});
-    const HWND length = addControl(WC_EDITW, texts::InitialLength, TextBoxStyle, id(FrmGenControl::TxtDlin),
+    const HWND length = addControl(WC_EDITW, texts::InitialLength, TextBoxStyle, id(FrmGenControl::LengthBox),
                                    {1560, 1560, 495, 285}, WS_EX_CLIENTEDGE);
-    addLabel(texts::LengthLabel, id(FrmGenControl::LblLong), {360, 1560, 1215, 255});
+    addLabel(texts::LengthLabel, id(FrmGenControl::LengthLabel), {360, 1560, 1215, 255});
     const HWND password = addControl(WC_EDITW, u"", WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_READONLY,
-                                     id(FrmGenControl::TxtPass), {240, 120, 4815, 1215}, WS_EX_CLIENTEDGE);
-    addControl(WC_BUTTONW, texts::RandomLengthCaption, CheckBoxStyle, id(FrmGenControl::ChkRandomDlina),
+                                     id(FrmGenControl::PasswordBox), {240, 120, 4815, 1215}, WS_EX_CLIENTEDGE);
+    addControl(WC_BUTTONW, texts::RandomLengthCaption, CheckBoxStyle, id(FrmGenControl::RandomLengthCheck),
                {120, 1920, 4575, 195});
-    addLabel(texts::MaximumLabel, id(FrmGenControl::LblMax), {2160, 1560, 2055, 255});
-    addControl(WC_BUTTONW, texts::PrintCaption, PushButtonStyle, id(FrmGenControl::CmdPrint),
+    addLabel(texts::MaximumLabel, id(FrmGenControl::MaximumLabel), {2160, 1560, 2055, 255});
+    addControl(WC_BUTTONW, texts::PrintCaption, PushButtonStyle, id(FrmGenControl::PrintButton),
                {5520, 2040, 855, 375});
     const HWND euphony = addControl(WC_BUTTONW, texts::EuphonyCaption, CheckBoxStyle,
-                                    id(FrmGenControl::ChkBlag), {120, 2400, 3255, 195});
+                                    id(FrmGenControl::EuphonyCheck), {120, 2400, 3255, 195});
     SendMessageW(euphony, BM_SETCHECK, BST_CHECKED, 0);
-    addControl(WC_BUTTONW, texts::ClearCaption, PushButtonStyle, id(FrmGenControl::LblClear),
+    addControl(WC_BUTTONW, texts::ClearCaption, PushButtonStyle, id(FrmGenControl::ClearButton),
                {5520, 1560, 855, 375});
-    addControl(WC_BUTTONW, texts::SaveCaption, PushButtonStyle, id(FrmGenControl::CmdSave),
+    addControl(WC_BUTTONW, texts::SaveCaption, PushButtonStyle, id(FrmGenControl::SaveButton),
                {5280, 840, 1095, 495});
-    addControl(WC_BUTTONW, texts::AboutCaption, PushButtonStyle, id(FrmGenControl::Komanda1),
+    addControl(WC_BUTTONW, texts::AboutCaption, PushButtonStyle, id(FrmGenControl::AboutButton),
                {360, 2760, 2175, 375});
 
     // No length limit: an edit takes 32767 characters unless told otherwise.
@@ -142,7 +142,7 @@ void FrmGen::show()
 {
     ShowWindow(handle(), SW_SHOW);
     SetForegroundWindow(handle());
-    SetFocus(control(FrmGenControl::CmdGen));
+    SetFocus(control(FrmGenControl::GenerateButton));
 }
 
 LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -169,7 +169,7 @@ LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // The window's font is made anew for the new resolution; the password is fitted to it again.
         std::u16string shown = passwordText();
         const ScopedWipe wipeShown(shown);
-        const HWND box = control(FrmGenControl::TxtPass);
+        const HWND box = control(FrmGenControl::PasswordBox);
         SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
         dropPasswordFonts();
         const LRESULT result = defaultProcedure(message, wParam, lParam);
@@ -186,7 +186,7 @@ void FrmGen::command(int commandId, HWND from)
     if (!m_events)
         return;
     // Enter reaches the window as Generate's; a command button with the focus takes it instead.
-    if (commandId == id(FrmGenControl::CmdGen)) {
+    if (commandId == id(FrmGenControl::GenerateButton)) {
         const HWND focus = GetFocus();
         const int focused = focus && GetParent(focus) == handle() ? GetDlgCtrlID(focus) : 0;
         if (focus != from && focused != commandId &&
@@ -194,22 +194,22 @@ void FrmGen::command(int commandId, HWND from)
             commandId = focused;
     }
     switch (static_cast<FrmGenControl>(commandId)) {
-    case FrmGenControl::CmdGen:
+    case FrmGenControl::GenerateButton:
         m_events->generate();
         break;
-    case FrmGenControl::CmdQuit:
+    case FrmGenControl::QuitButton:
         m_events->quit();
         break;
-    case FrmGenControl::CmdPrint:
+    case FrmGenControl::PrintButton:
         m_events->print();
         break;
-    case FrmGenControl::LblClear:
+    case FrmGenControl::ClearButton:
         m_events->clear();
         break;
-    case FrmGenControl::CmdSave:
+    case FrmGenControl::SaveButton:
         m_events->save();
         break;
-    case FrmGenControl::Komanda1:
+    case FrmGenControl::AboutButton:
         m_events->about();
         break;
     default:
@@ -224,29 +224,29 @@ void FrmGen::setCaption(std::u16string_view caption)
 
 std::u16string FrmGen::lengthText() const
 {
-    return windowText(control(FrmGenControl::TxtDlin));
+    return windowText(control(FrmGenControl::LengthBox));
 }
 
 CheckValue FrmGen::randomLengthValue() const
 {
-    if (!m_randomLengthBox)
-        m_randomLengthBox = control(FrmGenControl::ChkRandomDlina);
-    return checkValue(m_randomLengthBox);
+    if (!m_randomLengthCheck)
+        m_randomLengthCheck = control(FrmGenControl::RandomLengthCheck);
+    return checkValue(m_randomLengthCheck);
 }
 
 CheckValue FrmGen::euphonyValue() const
 {
-    return checkValue(control(FrmGenControl::ChkBlag));
+    return checkValue(control(FrmGenControl::EuphonyCheck));
 }
 
 std::u16string FrmGen::passwordText() const
 {
-    return windowText(control(FrmGenControl::TxtPass));
+    return windowText(control(FrmGenControl::PasswordBox));
 }
 
 std::u16string FrmGen::selectedPasswordText() const
 {
-    const HWND box = control(FrmGenControl::TxtPass);
+    const HWND box = control(FrmGenControl::PasswordBox);
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -260,7 +260,7 @@ std::u16string FrmGen::selectedPasswordText() const
 void FrmGen::setPasswordText(std::u16string_view text)
 {
     std::wstring shown = wide(text);
-    const HWND box = control(FrmGenControl::TxtPass);
+    const HWND box = control(FrmGenControl::PasswordBox);
     // The trial sizes are not drawn: only the one chosen reaches the screen.
     SendMessageW(box, WM_SETREDRAW, FALSE, 0);
     SetWindowTextW(box, shown.c_str());
@@ -281,9 +281,9 @@ void FrmGen::setLengthInputVisible(bool visible)
     if (visible == m_lengthInputVisible)
         return;
     m_lengthInputVisible = visible;
-    setVisible(control(FrmGenControl::TxtDlin), visible);
-    setVisible(control(FrmGenControl::LblMax), visible);
-    setVisible(control(FrmGenControl::LblLong), visible);
+    setVisible(control(FrmGenControl::LengthBox), visible);
+    setVisible(control(FrmGenControl::MaximumLabel), visible);
+    setVisible(control(FrmGenControl::LengthLabel), visible);
 }
 
 } // namespace tamberly

@@ -7,21 +7,21 @@
 
 namespace tamberly {
 
-// The main window's controls. Enter reaches the window as IDOK and Esc as IDCANCEL, so those are
-// Generate's and Quit's.
+// The main window's controls, each beside its object name, by which the Linux program and the tests know
+// it. Enter reaches the window as IDOK and Esc as IDCANCEL, so those are Generate's and Quit's.
 enum class FrmGenControl : int {
-    CmdGen = IDOK,
-    CmdQuit = IDCANCEL,
-    TxtDlin = 101,
-    LblLong,
-    TxtPass,
-    ChkRandomDlina,
-    LblMax,
-    CmdPrint,
-    ChkBlag,
-    LblClear,
-    CmdSave,
-    Komanda1,
+    GenerateButton = IDOK, // cmdGen
+    QuitButton = IDCANCEL, // cmdQuit
+    LengthBox = 101,       // txtdlin
+    LengthLabel,           // lblLong
+    PasswordBox,           // txtPass
+    RandomLengthCheck,     // chkRandomDlina
+    MaximumLabel,          // lblMax
+    PrintButton,           // cmdPrint
+    EuphonyCheck,          // chkBlag
+    ClearButton,           // lblClear
+    SaveButton,            // cmdSave
+    AboutButton,           // Комманда1
 };
 
 // The main window: a caption without a system menu or a close button, a fixed border, its place on
@@ -63,7 +63,7 @@ private:
     MainWindowEvents* m_events = nullptr;
     HWND m_toolTips = nullptr;
     // Read on every tick; under Wine each GetDlgItem is a request to the wineserver.
-    mutable HWND m_randomLengthBox = nullptr;
+    mutable HWND m_randomLengthCheck = nullptr;
     std::map<int, HFONT> m_passwordFonts;
     bool m_lengthInputVisible = true;
 };

@@ -25,9 +25,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     // Before any password exists.
     tamberly::hardenProcess();
-    // A drive without a medium fails the call that reads it, which the save dialog reports in its own
-    // words, instead of the system asking to insert a disk.
-    SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

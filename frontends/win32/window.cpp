@@ -3,59 +3,16 @@
 #include "controls.h"
 #include "runtime_error.h"
 #include "texts.h"
-#include "utf.h"
-#include "win_message_boxes.h"
+#include "unexpected.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
-#include <exception>
 #include <set>
 
 namespace tamberly {
 
 namespace {
-
-constexpr UINT DefaultDpi = 96;
-constexpr int TwipsPerInch = 1440;
-
-// Calls newer than the oldest system the program starts on, looked up once.
-struct DpiCalls
-{
-    decltype(&GetDpiForWindow) forWindow = nullptr;
-    decltype(&GetDpiForSystem) forSystem = nullptr;
-    decltype(&AdjustWindowRectExForDpi) adjustRect = nullptr;
-
-    DpiCalls()
-    {
-        const HMODULE user32 = GetModuleHandleW(L"user32.dll");
-        if (!user32)
-            return;
-        forWindow = reinterpret_cast<decltype(forWindow)>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForWindow")));
-        forSystem = reinterpret_cast<decltype(forSystem)>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "GetDpiForSystem")));
-        adjustRect = reinterpret_cast<decltype(adjustRect)>(
-            reinterpret_cast<void*>(GetProcAddress(user32, "AdjustWindowRectExForDpi")));
-    }
-};
-
-const DpiCalls& dpiCalls()
-{
-    static const DpiCalls calls;
-    return calls;
-}
-
-UINT systemDpi()
-{
-    if (dpiCalls().forSystem)
-        return dpiCalls().forSystem();
-    const HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 0;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    return dpi > 0 ? static_cast<UINT>(dpi) : DefaultDpi;
-}
 
 HBRUSH tealBrush()
 {
@@ -109,64 +66,6 @@ bool isEdit(HWND control)
 
 } // namespace
 
-int twipsToPixels(int twips, UINT dpi)
-{
-    return MulDiv(twips, static_cast<int>(dpi), TwipsPerInch);
-}
-
-RECT pixelRect(const TwipsRect& twips, UINT dpi)
-{
-    const int left = twipsToPixels(twips.left, dpi);
-    const int top = twipsToPixels(twips.top, dpi);
-    return {left, top, left + twipsToPixels(twips.width, dpi), top + twipsToPixels(twips.height, dpi)};
-}
-
-std::wstring wide(std::u16string_view text)
-{
-    static_assert(sizeof(wchar_t) == sizeof(char16_t));
-    return {text.begin(), text.end()};
-}
-
-std::u16string fromWide(std::wstring_view text)
-{
-    return {text.begin(), text.end()};
-}
-
-std::u16string windowText(HWND window)
-{
-    // Read straight into the result: a password box's text leaves no other copy behind.
-    std::u16string text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
-    const int length =
-        GetWindowTextW(window, reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return text;
-}
-
-void reportUnexpected() noexcept
-{
-    // A failure inside the report's own box, or on every timer tick, shows one box, not a pile.
-    static bool reporting = false;
-    if (reporting)
-        return;
-    reporting = true;
-    try {
-        try {
-            throw;
-        } catch (const RuntimeError& error) {
-            showMessageBox(error.message(), MessageStyle::Critical);
-        } catch (const std::exception& error) {
-            showMessageBox(std::u16string(texts::InternalError) + fromUtf8(error.what()),
-                           MessageStyle::Critical);
-        } catch (...) {
-            showMessageBox(std::u16string(texts::InternalError) + std::u16string(texts::UnknownError),
-                           MessageStyle::Critical);
-        }
-    } catch (...) {
-        // Nothing is left to tell the user with.
-    }
-    reporting = false;
-}
-
 Window::~Window()
 {
     if (m_window)
@@ -177,8 +76,7 @@ Window::~Window()
 
 UINT Window::dpi() const
 {
-    const UINT dpi = m_window && dpiCalls().forWindow ? dpiCalls().forWindow(m_window) : 0;
-    return dpi ? dpi : DefaultDpi;
+    return windowDpi(m_window);
 }
 
 void Window::create(const wchar_t* className, DWORD style, std::u16string_view caption, int clientWidth,
@@ -269,12 +167,8 @@ void Window::resizeWindow()
 {
     const UINT windowDpi = dpi();
     RECT rect{0, 0, twipsToPixels(m_clientWidth, windowDpi), twipsToPixels(m_clientHeight, windowDpi)};
-    const DWORD style = static_cast<DWORD>(GetWindowLongW(m_window, GWL_STYLE));
-    const DWORD exStyle = static_cast<DWORD>(GetWindowLongW(m_window, GWL_EXSTYLE));
-    if (dpiCalls().adjustRect)
-        dpiCalls().adjustRect(&rect, style, FALSE, exStyle, windowDpi);
-    else
-        AdjustWindowRectEx(&rect, style, FALSE, exStyle);
+    adjustWindowRect(rect, static_cast<DWORD>(GetWindowLongW(m_window, GWL_STYLE)),
+                     static_cast<DWORD>(GetWindowLongW(m_window, GWL_EXSTYLE)), windowDpi);
     UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     int left = 0;
     int top = 0;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dpi.h"
+#include "wide_text.h"
+
 #include <windows.h>
 
 #include <string>
@@ -10,24 +13,6 @@ namespace tamberly {
 
 // The back colour of both windows; their labels, check boxes and option buttons carry it too.
 inline constexpr COLORREF Teal = RGB(0, 128, 128);
-
-// A place in twips from the client area's top-left corner.
-struct TwipsRect
-{
-    int left;
-    int top;
-    int width;
-    int height;
-};
-
-// 1440 twips make an inch: 15 to a pixel at 96 dpi.
-int twipsToPixels(int twips, UINT dpi);
-RECT pixelRect(const TwipsRect& twips, UINT dpi);
-
-// Texts in the core are UTF-16, as are the wide calls: the same code units on both sides.
-std::wstring wide(std::u16string_view text);
-std::u16string fromWide(std::wstring_view text);
-std::u16string windowText(HWND window);
 
 // One top-level window and its controls. Its one window procedure finds the object behind the
 // window and dispatches to it; no exception leaves it for the system. Keys go through the dialog
@@ -99,8 +84,5 @@ private:
     // The control that had the focus when the window was last deactivated.
     HWND m_lastFocus = nullptr;
 };
-
-// Reports an exception that reached a window procedure, in one box at a time.
-void reportUnexpected() noexcept;
 
 } // namespace tamberly

@@ -471,6 +471,10 @@ TEST_CASE("a whole run: its exit code, or a failure at start told in a critical 
          []() -> int { throw std::runtime_error("bad_alloc"); },
          1,
          {{u"Внутренняя ошибка программы: bad_alloc", MessageStyle::Critical, u"Tamberly"}}},
+        {"something that is no exception type at all",
+         []() -> int { throw 42; },
+         1,
+         {{u"Внутренняя ошибка программы: неизвестная ошибка.", MessageStyle::Critical, u"Tamberly"}}},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)

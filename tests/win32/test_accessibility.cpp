@@ -58,8 +58,8 @@ TEST_CASE("each text box and list is named for assistive technology as the Linux
             bool wineReadsIt;
         };
         const Row rows[] = {
-            {"txtdlin", window.control(FrmGenControl::TxtDlin), texts::LengthToolTip, true},
-            {"txtPass", window.control(FrmGenControl::TxtPass), texts::PasswordToolTip, true},
+            {"txtdlin", window.control(FrmGenControl::LengthBox), texts::LengthToolTip, true},
+            {"txtPass", window.control(FrmGenControl::PasswordBox), texts::PasswordToolTip, true},
             {"txtName", dialog.control(FrmSaveControl::TxtName), texts::NameLabel, true},
             {"txtHave", dialog.control(FrmSaveControl::TxtHave), texts::PurposeLabel, true},
             {"dirEd", dialog.control(FrmSaveControl::DirEd), texts::FolderListName, false},
@@ -78,7 +78,7 @@ TEST_CASE("each text box and list is named for assistive technology as the Linux
             }
         }
         // Buttons, check boxes and options are named by their captions.
-        CHECK(readable(accessibleName(window.control(FrmGenControl::CmdGen))) ==
+        CHECK(readable(accessibleName(window.control(FrmGenControl::GenerateButton))) ==
               readable(texts::GenerateCaption));
         CHECK(readable(accessibleName(dialog.control(FrmSaveControl::StgDoc))) ==
               readable(texts::WordDocument));

@@ -185,7 +185,7 @@ struct ClipboardProgram
     // Selects the whole password and presses Ctrl+C in the box.
     void copyAll()
     {
-        const HWND box = window.control(FrmGenControl::TxtPass);
+        const HWND box = window.control(FrmGenControl::PasswordBox);
         SendMessageW(box, EM_SETSEL, 0, -1);
         const HeldKey control(VK_CONTROL);
         pressKey(box, 'C');
@@ -226,7 +226,7 @@ TEST_CASE("the password box's Ctrl+C, Ctrl+Insert and context menu Copy reach th
             window.setEvents(events);
             window.show();
             window.setPasswordText(u"Rererere");
-            const HWND box = window.control(FrmGenControl::TxtPass);
+            const HWND box = window.control(FrmGenControl::PasswordBox);
             SendMessageW(box, EM_SETSEL, 2, 5);
             const OtherProgram other;
             other.copy(u"before");

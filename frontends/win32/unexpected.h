@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tamberly {
+
+// Reports the exception being handled, one that reached a window procedure, in one box at a time;
+// call it inside a catch block.
+void reportUnexpected() noexcept;
+
+} // namespace tamberly

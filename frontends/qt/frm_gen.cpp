@@ -1,20 +1,16 @@
 #include "frm_gen.h"
 
-#include "controls.h"
+#include "described_controls.h"
 #include "password_box.h"
 #include "password_edit.h"
 #include "qt_text.h"
-#include "texts.h"
-#include "twips.h"
-#include "wrap_button.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
-
-#include <limits>
 
 namespace tamberly {
 
@@ -33,13 +29,8 @@ CheckValue checkValue(const QCheckBox* box)
 
 FrmGen::FrmGen(QWidget* parent) : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("frmGen"));
-    setWindowTitle(qt(texts::StartCaption));
-    paintTeal(this);
+    applyDescription(this, MainWindow);
     setSizeGripEnabled(false);
-    setGeometry(fromTwips(4350), fromTwips(3600), fromTwips(6570), fromTwips(3345));
-    setFixedSize(fromTwips(6570), fromTwips(3345));
-
     buildControls();
     m_generateButton->setFocus();
 
@@ -58,54 +49,21 @@ void FrmGen::setEvents(MainWindowEvents& events)
 
 void FrmGen::buildControls()
 {
-    // Created in tab order, so the focus chain follows it.
-    m_generateButton =
-        captioned<WrapButton>(this, "cmdGen", qt(texts::GenerateCaption), twipsRect(5160, 120, 1335, 495));
-    m_generateButton->setDefault(true);
-    m_quitButton =
-        captioned<WrapButton>(this, "cmdQuit", qt(texts::QuitCaption), twipsRect(5520, 2520, 855, 375));
-
-    m_lengthBox =
-        place<QLineEdit>(this, "txtdlin", twipsRect(1560, 1560, 495, 285), qt(texts::LengthToolTip));
-    m_lengthBox->setMaxLength(std::numeric_limits<int>::max());
-    m_lengthBox->setText(qt(texts::InitialLength));
-    m_lengthBox->setToolTip(qt(texts::LengthToolTip));
-
-    m_lengthLabel = label(this, "lblLong", qt(texts::LengthLabel), twipsRect(360, 1560, 1215, 255));
-
-    auto* password =
-        place<PasswordEdit>(this, "txtPass", twipsRect(240, 120, 4815, 1215), qt(texts::PasswordToolTip));
+    const std::vector<QWidget*> controls = makeControls(this, MainWindowControls);
+    const auto made = [&](MainWindowControl control) { return controls[static_cast<std::size_t>(control)]; };
+    m_generateButton = static_cast<QPushButton*>(made(MainWindowControl::GenerateButton));
+    m_quitButton = static_cast<QPushButton*>(made(MainWindowControl::QuitButton));
+    m_lengthBox = static_cast<QLineEdit*>(made(MainWindowControl::LengthBox));
+    m_lengthLabel = static_cast<QLabel*>(made(MainWindowControl::LengthLabel));
+    auto* password = static_cast<PasswordEdit*>(made(MainWindowControl::PasswordBox));
     m_passwordBox = password;
-    m_passwordBox->setToolTip(qt(texts::PasswordToolTip));
-    m_passwordBox->setReadOnly(true);
-    m_passwordBox->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_passwordBox->setFocusPolicy(Qt::StrongFocus);
-    m_passwordBox->setTabChangesFocus(true);
-    m_passwordBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_passwordBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_passwordBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    preparePasswordBox(m_passwordBox);
-
-    m_randomLengthCheck = captioned<QCheckBox>(this, "chkRandomDlina", qt(texts::RandomLengthCaption),
-                                               twipsRect(120, 1920, 4575, 195));
-    m_maximumLabel = label(this, "lblMax", qt(texts::MaximumLabel), twipsRect(2160, 1560, 2055, 255));
-    m_printButton =
-        captioned<WrapButton>(this, "cmdPrint", qt(texts::PrintCaption), twipsRect(5520, 2040, 855, 375));
-    m_euphonyCheck =
-        captioned<QCheckBox>(this, "chkBlag", qt(texts::EuphonyCaption), twipsRect(120, 2400, 3255, 195));
-    m_euphonyCheck->setChecked(true);
-    m_clearButton =
-        captioned<WrapButton>(this, "lblClear", qt(texts::ClearCaption), twipsRect(5520, 1560, 855, 375));
-    m_saveButton =
-        captioned<WrapButton>(this, "cmdSave", qt(texts::SaveCaption), twipsRect(5280, 840, 1095, 495));
-    m_aboutButton =
-        captioned<WrapButton>(this, "Комманда1", qt(texts::AboutCaption), twipsRect(360, 2760, 2175, 375));
-
-    QWidget* const order[] = {m_generateButton,    m_quitButton,  m_lengthBox,    m_passwordBox,
-                              m_randomLengthCheck, m_printButton, m_euphonyCheck, m_clearButton,
-                              m_saveButton,        m_aboutButton};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    m_randomLengthCheck = static_cast<QCheckBox*>(made(MainWindowControl::RandomLengthCheck));
+    m_maximumLabel = static_cast<QLabel*>(made(MainWindowControl::MaximumLabel));
+    m_printButton = static_cast<QPushButton*>(made(MainWindowControl::PrintButton));
+    m_euphonyCheck = static_cast<QCheckBox*>(made(MainWindowControl::EuphonyCheck));
+    m_clearButton = static_cast<QPushButton*>(made(MainWindowControl::ClearButton));
+    m_saveButton = static_cast<QPushButton*>(made(MainWindowControl::SaveButton));
+    m_aboutButton = static_cast<QPushButton*>(made(MainWindowControl::AboutButton));
 
     connect(m_generateButton, &QPushButton::clicked, this, [this] { m_events->generate(); });
     connect(m_quitButton, &QPushButton::clicked, this, [this] { m_events->quit(); });

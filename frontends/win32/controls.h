@@ -18,6 +18,9 @@ inline constexpr DWORD CheckBoxStyle = WS_TABSTOP | BS_AUTOCHECKBOX;
 // the chosen option.
 inline constexpr DWORD OptionStyle = BS_AUTORADIOBUTTON | BS_MULTILINE;
 inline constexpr DWORD TextBoxStyle = WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL;
+// The open drive list shows eight drives before it scrolls, each as high as the closed list.
+inline constexpr int DriveListEntries = 8;
+inline constexpr int DriveListEntryHeight = 255; // twips
 
 // A check box's value as the rules read it: 0 unchecked, 1 checked, 2 grayed.
 CheckValue checkValue(HWND box);

@@ -40,7 +40,8 @@ bool showsWhole(HWND box, HFONT font)
 
 FrmGen::FrmGen()
 {
-    create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, texts::StartCaption, 6570, 3345);
+    create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, MainWindow.caption,
+           MainWindow.clientWidth, MainWindow.clientHeight);
     buildControls();
     rememberFocus(control(FrmGenControl::GenerateButton));
 }
@@ -52,43 +53,19 @@ FrmGen::~FrmGen()
     dropPasswordFonts();
 }
 
+int FrmGen::idOf(std::size_t index)
+{
+    // Enter reaches the window as IDOK and Esc as IDCANCEL: Generate's and Quit's.
+    constexpr int first = static_cast<int>(FrmGenControl::LengthBox);
+    return index == 0 ? IDOK : index == 1 ? IDCANCEL : first + static_cast<int>(index) - 2;
+}
+
 void FrmGen::buildControls()
 {
-    // Made in tab order, which the dialog manager follows.
-    addControl(WC_BUTTONW, texts::GenerateCaption, PushButtonStyle | BS_DEFPUSHBUTTON,
-               id(FrmGenControl::GenerateButton), {5160, 120, 1335, 495});
-    addControl(WC_BUTTONW, texts::QuitCaption, PushButtonStyle, id(FrmGenControl::QuitButton),
-               {5520, 2520, 855, 375});
-    const HWND length = addControl(WC_EDITW, texts::InitialLength, TextBoxStyle, id(FrmGenControl::LengthBox),
-                                   {1560, 1560, 495, 285}, WS_EX_CLIENTEDGE);
-    addLabel(texts::LengthLabel, id(FrmGenControl::LengthLabel), {360, 1560, 1215, 255});
-    const HWND password = addControl(WC_EDITW, u"", WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_READONLY,
-                                     id(FrmGenControl::PasswordBox), {240, 120, 4815, 1215}, WS_EX_CLIENTEDGE);
-    addControl(WC_BUTTONW, texts::RandomLengthCaption, CheckBoxStyle, id(FrmGenControl::RandomLengthCheck),
-               {120, 1920, 4575, 195});
-    addLabel(texts::MaximumLabel, id(FrmGenControl::MaximumLabel), {2160, 1560, 2055, 255});
-    addControl(WC_BUTTONW, texts::PrintCaption, PushButtonStyle, id(FrmGenControl::PrintButton),
-               {5520, 2040, 855, 375});
-    const HWND euphony = addControl(WC_BUTTONW, texts::EuphonyCaption, CheckBoxStyle,
-                                    id(FrmGenControl::EuphonyCheck), {120, 2400, 3255, 195});
-    SendMessageW(euphony, BM_SETCHECK, BST_CHECKED, 0);
-    addControl(WC_BUTTONW, texts::ClearCaption, PushButtonStyle, id(FrmGenControl::ClearButton),
-               {5520, 1560, 855, 375});
-    addControl(WC_BUTTONW, texts::SaveCaption, PushButtonStyle, id(FrmGenControl::SaveButton),
-               {5280, 840, 1095, 495});
-    addControl(WC_BUTTONW, texts::AboutCaption, PushButtonStyle, id(FrmGenControl::AboutButton),
-               {360, 2760, 2175, 375});
-
-    // No length limit: an edit takes 32767 characters unless told otherwise.
-    SendMessageW(length, EM_SETLIMITTEXT, 0, 0);
-    leaveDialogKeys(password);
-    breakLinesAnywhere(password);
-    reportCopies(password);
-    m_toolTips = makeToolTips(handle());
-    addToolTip(m_toolTips, length, texts::LengthToolTip);
-    addToolTip(m_toolTips, password, texts::PasswordToolTip);
-    nameForAssistiveTechnology(length, texts::LengthToolTip);
-    nameForAssistiveTechnology(password, texts::PasswordToolTip);
+    static_assert(static_cast<int>(FrmGenControl::AboutButton) ==
+                      static_cast<int>(FrmGenControl::LengthBox) + MainWindowControls.size() - 3,
+                  "one id for each control of the main window's description, in its order");
+    makeControls(MainWindowControls, idOf);
 }
 
 HFONT FrmGen::passwordFont(int size)
@@ -118,7 +95,7 @@ void FrmGen::dropPasswordFonts()
 
 const POINT* FrmGen::clientOrigin() const
 {
-    static constexpr POINT origin{4350, 3600};
+    static constexpr POINT origin{MainWindow.left, MainWindow.top};
     return &origin;
 }
 

@@ -54,6 +54,7 @@ protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    static int idOf(std::size_t index);
     void buildControls();
     void command(int id, HWND from);
     // The password box's font at a pixel size: the window's own at its size, else one made once.
@@ -61,7 +62,6 @@ private:
     void dropPasswordFonts();
 
     MainWindowEvents* m_events = nullptr;
-    HWND m_toolTips = nullptr;
     // Read on every tick; under Wine each GetDlgItem is a request to the wineserver.
     mutable HWND m_randomLengthCheck = nullptr;
     std::map<int, HFONT> m_passwordFonts;

@@ -16,10 +16,6 @@ constexpr int id(FrmSaveControl control)
     return static_cast<int>(control);
 }
 
-// The open drive list shows eight drives before it scrolls.
-constexpr int DriveListEntries = 8;
-constexpr int DriveListHeight = DriveListEntries * 255;
-
 } // namespace
 
 FrmSave::FrmSave(SaveDialogEvents& events) : m_events(events)
@@ -53,7 +49,8 @@ void FrmSave::buildControls()
     const HWND purpose = addControl(WC_EDITW, texts::InitialPurpose, TextBoxStyle,
                                     id(FrmSaveControl::TxtHave), {1080, 3000, 1815, 375}, WS_EX_CLIENTEDGE);
     addLabel(texts::PurposeLabel, id(FrmSaveControl::LblHave), {120, 3000, 855, 495});
-    const HWND drives = addDropDownList(id(FrmSaveControl::DskEd), {2640, 120, 2175, 315}, DriveListHeight);
+    const HWND drives = addDropDownList(id(FrmSaveControl::DskEd), {2640, 120, 2175, 315},
+                                        DriveListEntries * DriveListEntryHeight);
     nameForAssistiveTechnology(control(FrmSaveControl::DirEd), texts::FolderListName);
     nameForAssistiveTechnology(name, texts::NameLabel);
     nameForAssistiveTechnology(purpose, texts::PurposeLabel);

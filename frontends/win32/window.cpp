@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include "controls.h"
+#include "password_copy.h"
 #include "runtime_error.h"
 #include "texts.h"
 #include "unexpected.h"
@@ -120,6 +121,69 @@ HWND Window::addDropDownList(int id, const TwipsRect& place, int listHeight)
     m_controls.back().listHeight = listHeight;
     placeControl(m_controls.back(), dpi());
     return list;
+}
+
+void Window::makeControls(std::span<const ControlDescription> controls, int (*idOf)(std::size_t index))
+{
+    if (!m_toolTips)
+        m_toolTips = makeToolTips(m_window);
+    ControlKind previous = ControlKind::Label;
+    for (std::size_t index = 0; index < controls.size(); ++index) {
+        const ControlDescription& description = controls[index];
+        const int id = idOf(index);
+        const TwipsRect place{description.place.left, description.place.top, description.place.width,
+                              description.place.height};
+        // A run of option buttons is one group: its first control and the one after its last start one.
+        const bool option = description.kind == ControlKind::OptionButton;
+        const DWORD group = option != (previous == ControlKind::OptionButton) ? WS_GROUP : 0;
+        previous = description.kind;
+        HWND control = nullptr;
+        switch (description.kind) {
+        case ControlKind::CommandButton:
+            control = addControl(WC_BUTTONW, description.text,
+                                 PushButtonStyle | group |
+                                     (description.role == ButtonRole::Default ? BS_DEFPUSHBUTTON : 0),
+                                 id, place);
+            break;
+        case ControlKind::TextBox:
+            control =
+                addControl(WC_EDITW, description.text, TextBoxStyle | group, id, place, WS_EX_CLIENTEDGE);
+            // No length limit: an edit takes 32767 characters unless told otherwise.
+            SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+            break;
+        case ControlKind::PasswordBox:
+            control = addControl(WC_EDITW, description.text,
+                                 WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_READONLY | group, id, place,
+                                 WS_EX_CLIENTEDGE);
+            leaveDialogKeys(control);
+            breakLinesAnywhere(control);
+            reportCopies(control);
+            break;
+        case ControlKind::Label:
+            control = addLabel(description.text, id, place);
+            break;
+        case ControlKind::CheckBox:
+            control = addControl(WC_BUTTONW, description.text, CheckBoxStyle | group, id, place);
+            SendMessageW(control, BM_SETCHECK, description.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+            break;
+        case ControlKind::OptionButton:
+            control = addControl(WC_BUTTONW, description.text, OptionStyle | group, id, place);
+            SendMessageW(control, BM_SETCHECK, description.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+            break;
+        case ControlKind::FolderList:
+            control = addControl(WC_LISTBOXW, description.text,
+                                 WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | group, id,
+                                 place, WS_EX_CLIENTEDGE);
+            break;
+        case ControlKind::DriveList:
+            control = addDropDownList(id, place, DriveListEntries * DriveListEntryHeight);
+            break;
+        }
+        if (!description.toolTip.empty())
+            addToolTip(m_toolTips, control, description.toolTip);
+        if (!description.accessibleName.empty())
+            nameForAssistiveTechnology(control, description.accessibleName);
+    }
 }
 
 void Window::placeControl(const Control& control, UINT windowDpi)

@@ -2,9 +2,11 @@
 
 #include "dpi.h"
 #include "wide_text.h"
+#include "window_description.h"
 
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,9 @@ protected:
     // A drop-down list takes the height of its open list as its window height; the closed list keeps
     // the height of its place.
     HWND addDropDownList(int id, const TwipsRect& place, int listHeight);
+    // Makes the window's controls from their descriptions, in tab order, which the dialog manager
+    // follows; idOf gives each control's id from its place in the order.
+    void makeControls(std::span<const ControlDescription> controls, int (*idOf)(std::size_t index));
     // Places every control and the client area again, for the window's present resolution.
     void applyLayout();
     // Where the client area's top-left corner goes on the screen; a window system default when null.
@@ -58,6 +63,8 @@ protected:
     LRESULT defaultProcedure(UINT message, WPARAM wParam, LPARAM lParam);
 
     HFONT font() const { return m_font; }
+    // The tool tips of the window's controls.
+    HWND toolTips() const { return m_toolTips; }
     // The control that gets the focus when the window is next activated.
     void rememberFocus(HWND control) { m_lastFocus = control; }
 
@@ -78,6 +85,7 @@ private:
 
     HWND m_window = nullptr;
     HFONT m_font = nullptr;
+    HWND m_toolTips = nullptr;
     int m_clientWidth = 0;
     int m_clientHeight = 0;
     std::vector<Control> m_controls;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <filesystem>
+#include "native_path.h"
+
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -34,8 +35,7 @@ public:
     // code is the system's own error number (errno, or GetLastError on Windows); 0 when none applies.
     // The two paths are given only when the old file could not be put back: where it is now, and the
     // file that holds the new bytes, kept so that neither is lost.
-    FileWriteError(FailureKind kind, int code, std::filesystem::path oldFileMovedTo = {},
-                   std::filesystem::path newFileLeftAt = {})
+    FileWriteError(FailureKind kind, int code, NativePath oldFileMovedTo = {}, NativePath newFileLeftAt = {})
         : std::runtime_error("file write failed (kind " + std::to_string(static_cast<int>(kind)) +
                              ", system code " + std::to_string(code) + ")"),
           m_kind(kind), m_code(code), m_oldFileMovedTo(std::move(oldFileMovedTo)),
@@ -46,14 +46,14 @@ public:
     FailureKind kind() const noexcept { return m_kind; }
     int code() const noexcept { return m_code; }
     // Empty when the old file is as it was.
-    const std::filesystem::path& oldFileMovedTo() const noexcept { return m_oldFileMovedTo; }
-    const std::filesystem::path& newFileLeftAt() const noexcept { return m_newFileLeftAt; }
+    const NativePath& oldFileMovedTo() const noexcept { return m_oldFileMovedTo; }
+    const NativePath& newFileLeftAt() const noexcept { return m_newFileLeftAt; }
 
 private:
     FailureKind m_kind;
     int m_code;
-    std::filesystem::path m_oldFileMovedTo;
-    std::filesystem::path m_newFileLeftAt;
+    NativePath m_oldFileMovedTo;
+    NativePath m_newFileLeftAt;
 };
 
 // The new file has taken the target's place, but the old one, set aside under another name to make
@@ -61,15 +61,15 @@ private:
 class OldFileLeft : public std::runtime_error
 {
 public:
-    explicit OldFileLeft(std::filesystem::path path)
+    explicit OldFileLeft(NativePath path)
         : std::runtime_error("the old file was left beside the new one"), m_path(std::move(path))
     {
     }
 
-    const std::filesystem::path& path() const noexcept { return m_path; }
+    const NativePath& path() const noexcept { return m_path; }
 
 private:
-    std::filesystem::path m_path;
+    NativePath m_path;
 };
 
 // Writes whole files for the program. Each platform has its own; tests use the real one on real
@@ -88,7 +88,7 @@ public:
     // place leaves the old file as it was and nothing else behind, unless the error says where the
     // old and the new file are; once it has taken it, the write counts as done. Throws
     // FileWriteError; throws OldFileLeft when the file is written but the old one remains.
-    virtual void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) = 0;
+    virtual void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) = 0;
 };
 
 } // namespace tamberly

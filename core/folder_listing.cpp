@@ -23,7 +23,7 @@ void sortFolders(std::vector<FolderEntry>& folders)
         const std::u16string kb = folderSortKey(b.name);
         if (ka != kb)
             return ka < kb;
-        return a.name != b.name ? a.name < b.name : a.path.native() < b.path.native();
+        return a.name != b.name ? a.name < b.name : a.path < b.path;
     });
 }
 

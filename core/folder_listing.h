@@ -1,6 +1,7 @@
 #pragma once
 
-#include <filesystem>
+#include "native_path.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,15 +10,15 @@ namespace tamberly {
 
 struct FolderEntry
 {
-    std::u16string name;        // as the folder list shows it: a root's full path, else the folder's own name
-    std::filesystem::path path; // the full path the entry opens, as the system spells it
+    std::u16string name; // as the folder list shows it: a root's full path, else the folder's own name
+    NativePath path;     // the full path the entry opens, as the system spells it
 };
 
 // What the folder list shows: the folders from the root down to the current one, then the current
 // folder's subfolders by name.
 struct FolderListing
 {
-    std::filesystem::path path; // the current folder; it ends in a separator only at a root
+    NativePath path; // the current folder; it ends in a separator only at a root
     std::vector<FolderEntry> chain;
     std::vector<FolderEntry> children;
 };
@@ -34,9 +35,9 @@ class FolderLister
 public:
     virtual ~FolderLister() = default;
     // Throws RuntimeError when the folder cannot be read.
-    virtual FolderListing list(const std::filesystem::path& folder) = 0;
+    virtual FolderListing list(const NativePath& folder) = 0;
     // The program's working folder, where the save dialog starts.
-    virtual std::filesystem::path workingFolder() = 0;
+    virtual NativePath workingFolder() = 0;
 };
 
 } // namespace tamberly

@@ -8,13 +8,7 @@ namespace tamberly {
 
 namespace {
 
-using NativeChar = std::filesystem::path::value_type;
-static_assert(std::is_same_v<NativeChar, char> || sizeof(NativeChar) == sizeof(char16_t),
-              "paths are UTF-8 or UTF-16");
-
-} // namespace
-
-namespace {
+using NativeChar = NativePath::value_type;
 
 // Templates, so that only the branch for this system's paths is compiled.
 template <typename Char> std::u16string shownNative(const std::basic_string<Char>& native)
@@ -45,14 +39,14 @@ template <typename Char> std::basic_string<Char> nativeOfText(std::u16string_vie
 
 } // namespace
 
-std::u16string shownPath(const std::filesystem::path& path)
+std::u16string shownPath(const NativePath& path)
 {
-    return shownNative(path.native());
+    return shownNative(path);
 }
 
-std::filesystem::path pathOfText(std::u16string_view text)
+NativePath pathOfText(std::u16string_view text)
 {
-    return std::filesystem::path(nativeOfText<NativeChar>(text));
+    return nativeOfText<NativeChar>(text);
 }
 
 } // namespace tamberly

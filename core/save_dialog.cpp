@@ -16,7 +16,7 @@ SaveDialogPresenter::SaveDialogPresenter(SaveDialogFactory& factory, const Servi
     : m_services(services), m_password(std::move(password)), m_view(factory.create(*this))
 {
     // Before the load step: the drive and the folder of the working folder.
-    const std::filesystem::path working = m_services.folders.workingFolder();
+    const NativePath working = m_services.folders.workingFolder();
     m_drives = m_services.drives.drives();
     std::vector<std::u16string> texts;
     texts.reserve(m_drives.size());
@@ -98,7 +98,7 @@ void SaveDialogPresenter::recoverFromUnreadableDrive()
     m_services.messages.show(texts::DriveUnavailable, MessageStyle::Critical);
 }
 
-void SaveDialogPresenter::openFolder(const std::filesystem::path& folder)
+void SaveDialogPresenter::openFolder(const NativePath& folder)
 {
     // Reads first: an unreadable folder leaves the list as it was.
     FolderListing listing = m_services.folders.list(folder);
@@ -106,11 +106,11 @@ void SaveDialogPresenter::openFolder(const std::filesystem::path& folder)
     m_view->showFolder(listing);
 }
 
-void SaveDialogPresenter::folderOpened(const std::filesystem::path& path)
+void SaveDialogPresenter::folderOpened(const NativePath& path)
 {
     guarded(m_services.messages, [&] {
         // Compared as the system spells them: two names shown alike are two folders.
-        if (path.native() != m_folderPath.native())
+        if (path != m_folderPath)
             openFolder(path);
     });
 }
@@ -146,7 +146,7 @@ void SaveDialogPresenter::ok()
                 return;
             }
         }
-        const std::filesystem::path target = targetPath(m_folderPath, fileName);
+        const NativePath target = targetPath(m_folderPath, fileName);
         std::u16string password = m_password();
         const ScopedWipe wipePassword(password);
         std::string content = passwordFileContent(m_services.encoder, purpose, password);

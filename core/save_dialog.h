@@ -1,10 +1,10 @@
 #pragma once
 
 #include "folder_listing.h"
+#include "native_path.h"
 #include "services.h"
 
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,7 +42,7 @@ public:
     virtual ~SaveDialogEvents() = default;
 
     virtual void drivePicked(std::size_t index) = 0;
-    virtual void folderOpened(const std::filesystem::path& path) = 0;
+    virtual void folderOpened(const NativePath& path) = 0;
     virtual void ok() = 0;
     virtual void cancel() = 0;
     // The window system closes the window; it is discarded with everything in it.
@@ -73,27 +73,27 @@ public:
     void show();
 
     void drivePicked(std::size_t index) override;
-    void folderOpened(const std::filesystem::path& path) override;
+    void folderOpened(const NativePath& path) override;
     void ok() override;
     void cancel() override;
     void closeBox() override;
 
     bool closed() const { return m_closed; }
     std::size_t driveIndex() const { return m_driveIndex; }
-    const std::filesystem::path& folderPath() const { return m_folderPath; }
+    const NativePath& folderPath() const { return m_folderPath; }
 
 private:
     void selectDrive(std::size_t index);
     void driveChange();
     void recoverFromUnreadableDrive();
-    void openFolder(const std::filesystem::path& folder);
+    void openFolder(const NativePath& folder);
 
     Services m_services;
     PasswordSource m_password;
     std::unique_ptr<SaveDialogView> m_view;
     std::vector<Drive> m_drives;
     std::size_t m_driveIndex = 0;
-    std::filesystem::path m_folderPath; // empty until a folder could be listed
+    NativePath m_folderPath; // empty until a folder could be listed
     std::optional<std::u16string> m_workingFolderFailure;
     bool m_closed = false;
 };

@@ -57,22 +57,21 @@ std::optional<std::u16string_view> purposeRefusal(std::u16string_view purpose)
     return std::nullopt;
 }
 
-std::filesystem::path targetPath(const std::filesystem::path& folder, std::u16string_view fileName)
+NativePath targetPath(const NativePath& folder, std::u16string_view fileName)
 {
-    // Joined by hand: the path's own operator/ would take a name with a root for a new path.
-    auto target = folder.native();
+    NativePath target = folder;
     if (!target.empty() && !isSeparator(char16_t(target.back()), NativePathStyle))
-        target += std::filesystem::path::preferred_separator;
-    target += pathOfText(fileName).native();
-    return std::filesystem::path(std::move(target));
+        target += NativePath::value_type(preferredSeparator(NativePathStyle));
+    target += pathOfText(fileName);
+    return target;
 }
 
-std::u16string savedMessage(const std::filesystem::path& target)
+std::u16string savedMessage(const NativePath& target)
 {
     return std::u16string(texts::SavedText).append(shownPath(target));
 }
 
-std::u16string cannotSaveMessage(const std::filesystem::path& target, FailureKind kind, int code)
+std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int code)
 {
     return std::u16string(texts::CannotSaveText)
                .append(shownPath(target))
@@ -81,7 +80,7 @@ std::u16string cannotSaveMessage(const std::filesystem::path& target, FailureKin
            u'.';
 }
 
-std::u16string oldFileLeftMessage(const std::filesystem::path& target, const std::filesystem::path& oldFile)
+std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile)
 {
     return savedMessage(target)
         .append(texts::OldFileLeftText)
@@ -89,7 +88,7 @@ std::u16string oldFileLeftMessage(const std::filesystem::path& target, const std
         .append(texts::OldFileLeftEnd);
 }
 
-std::u16string cannotSaveMessage(const std::filesystem::path& target, const FileWriteError& error)
+std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error)
 {
     std::u16string message = cannotSaveMessage(target, error.kind(), error.code());
     if (!error.oldFileMovedTo().empty())

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "file_writer.h"
+#include "native_path.h"
 #include "path_style.h"
 #include "texts.h"
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +23,14 @@ std::optional<std::u16string_view> purposeRefusal(std::u16string_view purpose);
 
 // The file the OK command writes: the folder and the file name joined with the system's own separator
 // (a drive's root already ends in one). The folder is kept as the system spells it.
-std::filesystem::path targetPath(const std::filesystem::path& folder, std::u16string_view fileName);
+NativePath targetPath(const NativePath& folder, std::u16string_view fileName);
 
 // The messages name the file as the user reads its path.
-std::u16string savedMessage(const std::filesystem::path& target);
+std::u16string savedMessage(const NativePath& target);
 // The file is saved, but the old one is still there under another name.
-std::u16string oldFileLeftMessage(const std::filesystem::path& target, const std::filesystem::path& oldFile);
-std::u16string cannotSaveMessage(const std::filesystem::path& target, FailureKind kind, int code);
+std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile);
+std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int code);
 // The same, and where the old and the new file are when the old one could not be put back.
-std::u16string cannotSaveMessage(const std::filesystem::path& target, const FileWriteError& error);
+std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error);
 
 } // namespace tamberly

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <random>
 #include <string>
@@ -473,12 +474,12 @@ void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
 
 } // namespace
 
-void PosixFileWriter::replaceFile(const fs::path& target, std::span<const unsigned char> bytes)
+void PosixFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
     checkFileSizeLimit(bytes.size());
     // A name that something takes between the look and the rename is looked at again.
     for (int attempt = 0;; ++attempt) {
-        const Place place = locate(target);
+        const Place place = locate(fs::path(target));
         if (place.status)
             return replaceExisting(place, bytes);
         if (createNew(place, bytes))

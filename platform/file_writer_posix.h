@@ -12,7 +12,7 @@ namespace tamberly {
 class PosixFileWriter final : public FileWriter
 {
 public:
-    void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) override;
+    void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override;
 };
 
 } // namespace tamberly

@@ -324,9 +324,10 @@ FailureKind kindOver(DWORD code, const std::wstring& target)
 }
 
 // A path of ours as the user reads it.
-std::filesystem::path shown(const std::wstring& path)
+NativePath shown(const std::wstring& path)
 {
-    return std::filesystem::path(readablePath(path));
+    const std::wstring readable = readablePath(path);
+    return NativePath(readable.begin(), readable.end());
 }
 
 // Whether no program can open the file any more: it is removed, or, once deleted, waits only for
@@ -430,9 +431,10 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
 
 } // namespace
 
-void WinFileWriter::replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes)
+void WinFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
-    const std::wstring given = longPath(target.native());
+    // The core's path holds the same UTF-16 units the wide calls take.
+    const std::wstring given = longPath(std::wstring(target.begin(), target.end()));
     checkLength(given);
     const Resolved resolved = resolve(given);
     // A read-only file is one the user keeps from changes; not every system's move refuses it.

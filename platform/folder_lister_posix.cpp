@@ -12,6 +12,7 @@ namespace tamberly {
 
 namespace {
 
+// The core's paths are the system's bytes; std::filesystem does the cleaning here.
 namespace fs = std::filesystem;
 
 // Absolute and clean, without a trailing separator except at the root.
@@ -29,21 +30,21 @@ fs::path cleanPath(const fs::path& folder)
 FolderEntry entryFor(const fs::path& path)
 {
     const bool root = !path.has_relative_path();
-    return {shownPath(root ? path : path.filename()), path};
+    return {shownPath(root ? path.native() : path.filename().native()), path.native()};
 }
 
 } // namespace
 
-FolderListing SystemFolderLister::list(const fs::path& folder)
+FolderListing SystemFolderLister::list(const NativePath& folder)
 {
-    const fs::path path = cleanPath(folder);
+    const fs::path path = cleanPath(fs::path(folder));
     std::error_code error;
     // Listing a folder's subfolders needs its search permission too.
     if (!fs::is_directory(path, error) || access(path.c_str(), R_OK | X_OK) != 0)
-        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(path));
+        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(path.native()));
 
     FolderListing listing;
-    listing.path = path;
+    listing.path = path.native();
     for (fs::path step = path;; step = step.parent_path()) {
         listing.chain.insert(listing.chain.begin(), entryFor(step));
         if (!step.has_relative_path())
@@ -61,11 +62,11 @@ FolderListing SystemFolderLister::list(const fs::path& folder)
     return listing;
 }
 
-fs::path SystemFolderLister::workingFolder()
+NativePath SystemFolderLister::workingFolder()
 {
     std::error_code error;
     const fs::path current = fs::current_path(error);
-    return error ? fs::path("/") : cleanPath(current);
+    return error ? NativePath("/") : cleanPath(current).native();
 }
 
 } // namespace tamberly

@@ -7,34 +7,58 @@
 
 #include <windows.h>
 
-#include <filesystem>
+#include <string>
+#include <string_view>
 
 namespace tamberly {
 
 namespace {
 
-namespace fs = std::filesystem;
+// The core's paths are UTF-16 units, the same the wide calls take.
+std::wstring wide(std::u16string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+NativePath native(std::wstring_view wide)
+{
+    return {wide.begin(), wide.end()};
+}
+
+// How long the root of an absolute, clean path is: "C:\" or the "\\server\" of a share.
+std::size_t rootLength(std::wstring_view path)
+{
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
+        return 3;
+    if (path.starts_with(L"\\\\")) {
+        const std::size_t server = path.find(L'\\', 2);
+        return server == std::wstring_view::npos ? path.size() : server + 1;
+    }
+    return 0;
+}
 
 // Absolute and clean, without a trailing separator except at a drive's root, and with the drive
-// letter in upper case as the system lists the drives, so one folder has one spelling.
-fs::path cleanPath(const fs::path& folder)
+// letter in upper case as the system lists the drives, so one folder has one spelling. The long form
+// cleans the path as the system would; the path is kept without its prefix, as the user reads it.
+std::wstring cleanPath(std::wstring_view folder)
 {
-    std::error_code error;
-    fs::path path = fs::absolute(folder, error).lexically_normal().make_preferred();
-    if (path.has_relative_path() && !path.has_filename())
-        path = path.parent_path();
-    std::wstring text = path.wstring();
-    if (text.size() >= 2 && text[1] == L':' && text[0] >= L'a' && text[0] <= L'z')
-        text[0] = static_cast<wchar_t>(text[0] - L'a' + L'A');
-    return fs::path(text);
+    std::wstring path = longPath(folder);
+    if (path.starts_with(L"\\\\?\\UNC\\"))
+        path.replace(0, 8, L"\\\\");
+    else if (path.starts_with(L"\\\\?\\"))
+        path.erase(0, 4);
+    if (path.size() >= 2 && path[1] == L':' && path[0] >= L'a' && path[0] <= L'z')
+        path[0] = static_cast<wchar_t>(path[0] - L'a' + L'A');
+    return path;
 }
 
 // The entry keeps the name as the system spells it, a lone surrogate included; only the shown name
 // marks it.
-FolderEntry entryFor(const fs::path& path)
+FolderEntry entryFor(std::wstring_view path)
 {
-    const bool root = !path.has_relative_path();
-    return {shownPath(root ? path : path.filename()), path};
+    const std::size_t root = rootLength(path);
+    const std::wstring_view name = root >= path.size() ? path : path.substr(path.rfind(L'\\') + 1);
+    return {shownPath(native(name)), native(path)};
 }
 
 // Closes the search on every way out.
@@ -71,40 +95,52 @@ private:
 
 } // namespace
 
-FolderListing SystemFolderLister::list(const fs::path& folder)
+FolderListing SystemFolderLister::list(const NativePath& folder)
 {
-    const fs::path path = cleanPath(folder);
+    const std::wstring path = cleanPath(wide(folder));
     // The system is asked in the long form, so folders deeper than 260 characters are listed too.
-    const std::wstring system = longPath(path.native());
+    const std::wstring system = longPath(path);
     const DWORD attributes = GetFileAttributesW(system.c_str());
     Search search(system);
     // A drive's root has no "." or ".." entries, so an empty one (a fresh medium) has no entries
     // at all, which the search reports as a missing file: it is an empty folder.
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (!search.started() && search.error() != ERROR_FILE_NOT_FOUND))
-        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(path));
+        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(native(path)));
 
     FolderListing listing;
-    listing.path = path;
-    for (fs::path step = path;; step = step.parent_path()) {
-        listing.chain.insert(listing.chain.begin(), entryFor(step));
-        if (!step.has_relative_path())
+    listing.path = native(path);
+    // The root, then each folder down to this one.
+    const std::size_t root = rootLength(path);
+    listing.chain.push_back(entryFor(std::wstring_view(path).substr(0, root)));
+    for (std::size_t end = path.find(L'\\', root); root < path.size(); end = path.find(L'\\', end + 1)) {
+        listing.chain.push_back(entryFor(std::wstring_view(path).substr(0, end)));
+        if (end == std::wstring::npos)
             break;
     }
+    const std::wstring inside = path.ends_with(L'\\') ? path : path + L'\\';
     for (bool more = search.started(); more; more = search.next()) {
         const std::wstring_view name = search.found().cFileName;
         if ((search.found().dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            listing.children.push_back(entryFor(path / name));
+            listing.children.push_back(entryFor(inside + std::wstring(name)));
     }
     sortFolders(listing.children);
     return listing;
 }
 
-fs::path SystemFolderLister::workingFolder()
+NativePath SystemFolderLister::workingFolder()
 {
-    std::error_code error;
-    const fs::path current = fs::current_path(error);
-    return error ? fs::path(L"c:\\") : cleanPath(current);
+    std::wstring current(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
+        if (length == 0)
+            return u"c:\\";
+        if (length < current.size()) {
+            current.resize(length);
+            return native(cleanPath(current));
+        }
+        current.resize(length);
+    }
 }
 
 } // namespace tamberly

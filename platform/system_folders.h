@@ -7,8 +7,8 @@ namespace tamberly {
 class SystemFolderLister final : public FolderLister
 {
 public:
-    FolderListing list(const std::filesystem::path& folder) override;
-    std::filesystem::path workingFolder() override;
+    FolderListing list(const NativePath& folder) override;
+    NativePath workingFolder() override;
 };
 
 } // namespace tamberly

@@ -12,7 +12,7 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const auto at = std::size_t(row(item));
-        if (at < m_paths.size() && m_paths[at].native() != m_path.native())
+        if (at < m_paths.size() && m_paths[at] != m_path)
             Q_EMIT openRequested(m_paths[at]);
     });
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "folder_listing.h"
+#include "native_path.h"
 
 #include <QListWidget>
 
-#include <filesystem>
 #include <vector>
 
 namespace tamberly {
@@ -21,16 +21,16 @@ public:
     explicit FolderList(QWidget* parent = nullptr);
 
     void showListing(const FolderListing& listing);
-    const std::filesystem::path& path() const { return m_path; }
+    const NativePath& path() const { return m_path; }
 
 Q_SIGNALS:
-    void openRequested(const std::filesystem::path& folder);
+    void openRequested(const NativePath& folder);
 
 private:
     void showCutNamesWhole();
 
-    std::filesystem::path m_path;
-    std::vector<std::filesystem::path> m_paths; // one for each row
+    NativePath m_path;
+    std::vector<NativePath> m_paths; // one for each row
 };
 
 } // namespace tamberly

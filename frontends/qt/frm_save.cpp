@@ -35,7 +35,7 @@ FrmSave::FrmSave(SaveDialogEvents& events)
             m_events.drivePicked(std::size_t(index));
     });
     connect(m_dirEd, &FolderList::openRequested, this,
-            [this](const std::filesystem::path& folder) { m_events.folderOpened(folder); });
+            [this](const NativePath& folder) { m_events.folderOpened(folder); });
     connect(m_cmdOK, &QPushButton::clicked, this, [this] { m_events.ok(); });
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { m_events.cancel(); });
     m_dirEd->setFocus();

@@ -209,8 +209,8 @@ void FrmSave::openHighlightedFolder()
     const LRESULT index = SendMessageW(control(FrmSaveControl::DirEd), LB_GETCURSEL, 0, 0);
     if (index < 0 || static_cast<std::size_t>(index) >= m_folderPaths.size())
         return;
-    const std::filesystem::path& folder = m_folderPaths[static_cast<std::size_t>(index)];
-    if (folder.native() != m_folder.native())
+    const NativePath& folder = m_folderPaths[static_cast<std::size_t>(index)];
+    if (folder != m_folder)
         m_events.folderOpened(folder);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "native_path.h"
 #include "save_dialog.h"
 #include "window.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -57,9 +57,9 @@ private:
     int folderUnderCursor() const;
 
     SaveDialogEvents& m_events;
-    std::filesystem::path m_folder;
+    NativePath m_folder;
     // The full path of each entry of the folder list, in its order, as the system spells it.
-    std::vector<std::filesystem::path> m_folderPaths;
+    std::vector<NativePath> m_folderPaths;
     std::vector<std::u16string> m_folderNames;
     HWND m_toolTips = nullptr;
     int m_toolTipRow = -1;

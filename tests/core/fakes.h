@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -217,22 +216,20 @@ public:
 
 // A path as the system spells it, one UTF-16 unit for each unit of the native form (a byte on Linux),
 // so the tables can write names that are not valid text; and back.
-inline std::u16string spelt(const std::filesystem::path& path)
+inline std::u16string spelt(const NativePath& path)
 {
-    const auto& native = path.native();
     std::u16string text;
-    for (const auto c : native)
-        text +=
-            static_cast<char16_t>(static_cast<std::make_unsigned_t<std::filesystem::path::value_type>>(c));
+    for (const auto c : path)
+        text += static_cast<char16_t>(static_cast<std::make_unsigned_t<NativePath::value_type>>(c));
     return text;
 }
 
-inline std::filesystem::path native(std::u16string_view spelling)
+inline NativePath native(std::u16string_view spelling)
 {
-    std::filesystem::path::string_type text;
+    NativePath text;
     for (const char16_t c : spelling)
-        text += static_cast<std::filesystem::path::value_type>(c);
-    return std::filesystem::path(std::move(text));
+        text += static_cast<NativePath::value_type>(c);
+    return text;
 }
 
 // Folders in memory, spelt as the system spells them and written with "/"; a root ends in "/"
@@ -241,7 +238,7 @@ inline std::filesystem::path native(std::u16string_view spelling)
 class FakeFolderLister final : public FolderLister
 {
 public:
-    FolderListing list(const std::filesystem::path& folder) override
+    FolderListing list(const NativePath& folder) override
     {
         const std::u16string path = spelt(folder);
         asked.push_back(path);
@@ -256,7 +253,7 @@ public:
         }
         return listing;
     }
-    std::filesystem::path workingFolder() override { return native(working); }
+    NativePath workingFolder() override { return native(working); }
 
     std::set<std::u16string> folders;
     std::set<std::u16string> unreadable;
@@ -289,7 +286,7 @@ struct WrittenFile
 class RecordingFileWriter final : public FileWriter
 {
 public:
-    void replaceFile(const std::filesystem::path& target, std::span<const unsigned char> bytes) override
+    void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override
     {
         if (failure)
             throw FileWriteError(*failure, failureCode, oldFileMovedTo, newFileLeftAt);
@@ -301,10 +298,10 @@ public:
     std::vector<WrittenFile> written;
     std::optional<FailureKind> failure; // when set, every write fails with it
     int failureCode = 0;
-    std::filesystem::path oldFileMovedTo; // where a failure says the old file went
-    std::filesystem::path newFileLeftAt;
+    NativePath oldFileMovedTo; // where a failure says the old file went
+    NativePath newFileLeftAt;
     // When set, every write is done and leaves the old file there.
-    std::optional<std::filesystem::path> oldFileLeft;
+    std::optional<NativePath> oldFileLeft;
 };
 
 // Windows-1251 for ASCII, the Cyrillic letters and "€", the characters the tests write; it refuses

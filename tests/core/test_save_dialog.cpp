@@ -5,7 +5,6 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -440,7 +439,7 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
     };
     const Row rows[] = {
         {"saved, the old file left beside it",
-         [](RecordingFileWriter& files) { files.oldFileLeft = u"D:/.tamberly-7.tmp"; },
+         [](RecordingFileWriter& files) { files.oldFileLeft = pathOfText(u"D:/.tamberly-7.tmp"); },
          u"Ваш пароль сохранен в файле D:/MyPassword.txt. Прежний файл удалить не удалось, он остался под "
          u"именем D:/.tamberly-7.tmp. Удалите его сами: в нем прежнее содержимое файла.",
          1, 1},
@@ -448,8 +447,8 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
          [](RecordingFileWriter& files) {
              files.failure = FailureKind::FileBusy;
              files.failureCode = 5;
-             files.oldFileMovedTo = u"D:/.tamberly-7.tmp";
-             files.newFileLeftAt = u"D:/.tamberly-8.tmp";
+             files.oldFileMovedTo = pathOfText(u"D:/.tamberly-7.tmp");
+             files.newFileLeftAt = pathOfText(u"D:/.tamberly-8.tmp");
          },
          u"Не удалось сохранить пароль в файле D:/MyPassword.txt: файл занят другой программой. Прежний "
          u"файл не удалось вернуть на место, теперь он называется D:/.tamberly-7.tmp. Новый пароль остался "
@@ -662,7 +661,7 @@ TEST_CASE("save dialog: folders shown alike open as the system spells them, and 
 {
     // On Linux a byte that is not UTF-8, on Windows half of a surrogate pair, beside a name that is
     // spelt with the very character U+FFFD that shows in its place.
-    constexpr bool bytes = std::is_same_v<std::filesystem::path::value_type, char>;
+    constexpr bool bytes = std::is_same_v<NativePath::value_type, char>;
     const std::u16string odd = bytes ? u"D:/chosen\u00FF" : u"D:/chosen\xDC00";
     const std::u16string lookAlike = bytes ? u"D:/chosen\u00EF\u00BF\u00BD" : u"D:/chosen\uFFFD";
     for (const bool oddFirst : {true, false}) {

@@ -4,7 +4,6 @@
 #include "fakes.h"
 #include "save_target.h"
 
-#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -146,9 +145,8 @@ TEST_CASE("the target joins folder and file name with the system's own separator
     {
         SUBCASE("a folder name that is not UTF-8 stays as the system spells it")
         {
-            const std::filesystem::path target =
-                targetPath(std::filesystem::path("/tmp/chosen\xff"), u"x.txt");
-            CHECK(target.native() == "/tmp/chosen\xff/x.txt");
+            const NativePath target = targetPath(NativePath("/tmp/chosen\xff"), u"x.txt");
+            CHECK(target == "/tmp/chosen\xff/x.txt");
             CHECK(utf8(savedMessage(target)) == utf8(SavedText) + "/tmp/chosen\xEF\xBF\xBD/x.txt");
         }
     }
@@ -173,6 +171,6 @@ TEST_CASE("every failure kind has a reason of its own, and the general one names
 
     const std::string general = utf8(failureReason(FailureKind::Other, 1234));
     CHECK(general.find("1234") != std::string::npos);
-    CHECK(utf8(cannotSaveMessage(u"/k/MyPassword.txt", FailureKind::Other, 1234)) ==
+    CHECK(utf8(cannotSaveMessage(native(u"/k/MyPassword.txt"), FailureKind::Other, 1234)) ==
           utf8(CannotSaveText) + "/k/MyPassword.txt: " + general + ".");
 }

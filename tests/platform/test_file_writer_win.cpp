@@ -132,7 +132,8 @@ std::string kindName(std::optional<FailureKind> kind)
 std::optional<FailureKind> replace(const fs::path& target, const std::string& content)
 {
     try {
-        WinFileWriter().replaceFile(target, bytesOf(content));
+        WinFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
+                                    bytesOf(content));
     } catch (const FileWriteError& error) {
         CAPTURE(error.code());
         return error.kind();
@@ -142,6 +143,11 @@ std::optional<FailureKind> replace(const fs::path& target, const std::string& co
 
 // What replaceFile said of a write that left an old file on the disk: where the old one is, and
 // where the new bytes are when they did not reach the target.
+fs::path pathOf(const NativePath& path)
+{
+    return fs::path(std::wstring(path.begin(), path.end()));
+}
+
 struct Leftover
 {
     std::string what; // "written", "written, old file left", or the kind of failure
@@ -152,12 +158,13 @@ struct Leftover
 Leftover replaceLeaving(const fs::path& target, const std::string& content)
 {
     try {
-        WinFileWriter().replaceFile(target, bytesOf(content));
+        WinFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
+                                    bytesOf(content));
     } catch (const OldFileLeft& left) {
-        return {"written, old file left", left.path(), {}};
+        return {"written, old file left", pathOf(left.path()), {}};
     } catch (const FileWriteError& error) {
         CAPTURE(error.code());
-        return {kindName(error.kind()), error.oldFileMovedTo(), error.newFileLeftAt()};
+        return {kindName(error.kind()), pathOf(error.oldFileMovedTo()), pathOf(error.newFileLeftAt())};
     }
     return {"written", {}, {}};
 }

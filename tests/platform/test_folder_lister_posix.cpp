@@ -49,10 +49,10 @@ struct Tree
 // The chain a folder list shows for an absolute, clean path: "/" and then each folder down to it.
 std::vector<FolderEntry> chainOf(const std::u16string& path)
 {
-    std::vector<FolderEntry> chain{{u"/", u"/"}};
+    std::vector<FolderEntry> chain{{u"/", pathOfText(u"/")}};
     for (std::size_t end = path.find(u'/', 1); path.size() > 1; end = path.find(u'/', end + 1)) {
         const std::u16string step = path.substr(0, end);
-        chain.push_back({step.substr(step.rfind(u'/') + 1), step});
+        chain.push_back({step.substr(step.rfind(u'/') + 1), pathOfText(step)});
         if (end == std::u16string::npos)
             break;
     }
@@ -119,15 +119,15 @@ TEST_CASE("the root folder is its own chain and its name is its path")
 {
     SystemFolderLister lister;
     const FolderListing listing = lister.list("/");
-    CHECK(listing.path.native() == "/");
+    CHECK(listing.path == "/");
     CHECK(names(listing.chain) == std::vector<std::u16string>{u"/"});
     CHECK(paths(listing.chain) == std::vector<std::u16string>{u"/"});
     const std::vector<std::u16string> children = names(listing.children);
     CHECK(std::find(children.begin(), children.end(), u"tmp") != children.end());
     for (const FolderEntry& child : listing.children) {
         CAPTURE(child.name);
-        CHECK(child.path.native() == "/" + child.path.filename().native());
-        CHECK(child.name == shownPath(child.path.filename()));
+        CHECK(child.path == "/" + fs::path(child.path).filename().native());
+        CHECK(child.name == shownPath(fs::path(child.path).filename().native()));
         CHECK(child.name.front() != u'.');
         CHECK(fs::is_directory(child.path));
     }
@@ -223,17 +223,17 @@ TEST_CASE("a folder name that is not UTF-8 is shown marked and opens exactly tha
     REQUIRE(listing.children.size() == 3);
     // Shown alike, the two keep one order: by the name as the system spells it.
     CHECK(names(listing.children) == std::vector<std::u16string>{u"chosen\uFFFD", u"chosen\uFFFD", u"odd\\"});
-    CHECK(listing.children[0].path.native() == (temp.path() / spellings[1]).native());
-    CHECK(listing.children[1].path.native() == (temp.path() / spellings[0]).native());
-    CHECK(listing.children[2].path.native() == (temp.path() / spellings[2]).native());
+    CHECK(listing.children[0].path == (temp.path() / spellings[1]).native());
+    CHECK(listing.children[1].path == (temp.path() / spellings[0]).native());
+    CHECK(listing.children[2].path == (temp.path() / spellings[2]).native());
     for (const FolderEntry& child : listing.children) {
-        CAPTURE(child.path.native());
+        CAPTURE(child.path);
         const FolderListing inner = lister.list(child.path);
-        CHECK(inner.path.native() == child.path.native());
-        CHECK(inner.chain.back().path.native() == child.path.native());
+        CHECK(inner.path == child.path);
+        CHECK(inner.chain.back().path == child.path);
         CHECK(inner.chain.back().name == child.name);
         REQUIRE(inner.children.size() == 1);
-        CHECK(inner.children[0].path.filename().native() ==
-              "in-" + std::to_string(child.path.filename().native().size()));
+        CHECK(fs::path(inner.children[0].path).filename().native() ==
+              "in-" + std::to_string(fs::path(child.path).filename().native().size()));
     }
 }

@@ -19,15 +19,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::u16string text(const fs::path& path)
+NativePath text(const fs::path& path)
 {
     const std::wstring& wide = path.native();
     return {wide.begin(), wide.end()};
 }
 
-fs::path pathOf(const std::u16string& text)
+const NativePath& text(const NativePath& path)
 {
-    return fs::path(std::wstring(text.begin(), text.end()));
+    return path;
+}
+
+NativePath pathOf(const std::u16string& text)
+{
+    return text;
+}
+
+// The last step of a path.
+NativePath nameOf(const NativePath& path)
+{
+    return path.substr(path.rfind(u'\\') + 1);
 }
 
 // Folders whose names sort differently with and without case, and a file.
@@ -117,7 +128,7 @@ TEST_CASE("the Windows folder lister gives the chain from the drive's root and t
 TEST_CASE("a drive's root is its own chain, its name is its path, with the letter in upper case")
 {
     SystemFolderLister lister;
-    const FolderListing listing = lister.list(L"c:\\");
+    const FolderListing listing = lister.list(u"c:\\");
     CHECK(text(listing.path) == u"C:\\");
     CHECK(names(listing.chain) == std::vector<std::u16string>{u"C:\\"});
     CHECK(paths(listing.chain) == std::vector<std::u16string>{u"C:\\"});
@@ -184,17 +195,16 @@ TEST_CASE("a folder name with half of a surrogate pair is shown marked and opens
     }
     REQUIRE(!spellings.empty());
     SystemFolderLister lister;
-    const FolderListing listing = lister.list(temp.path());
+    const FolderListing listing = lister.list(text(temp.path()));
     REQUIRE(listing.children.size() == spellings.size());
     for (std::size_t i = 0; i < spellings.size(); ++i) {
         const FolderEntry& child = listing.children[i];
         CHECK(child.name == u"chosen\uFFFD");
-        CHECK(child.path.native() == (temp.path() / spellings[i]).native());
+        CHECK(child.path == text(temp.path() / spellings[i]));
         const FolderListing inner = lister.list(child.path);
-        CHECK(inner.path.native() == child.path.native());
+        CHECK(inner.path == child.path);
         REQUIRE(inner.children.size() == 1);
-        CHECK(inner.children[0].path.filename().native() ==
-              L"in-" + std::to_wstring(child.path.native().back()));
+        CHECK(nameOf(inner.children[0].path) == text(L"in-" + std::to_wstring(child.path.back())));
     }
 }
 

@@ -41,9 +41,9 @@ class RecordingSaveDialogEvents final : public SaveDialogEvents
 public:
     void drivePicked(std::size_t index) override { calls << QStringLiteral("drivePicked %1").arg(index); }
     // The path byte for byte, so names that are not UTF-8 stay apart.
-    void folderOpened(const std::filesystem::path& path) override
+    void folderOpened(const NativePath& path) override
     {
-        calls << QStringLiteral("folderOpened ") + QString::fromLatin1(path.native());
+        calls << QStringLiteral("folderOpened ") + QString::fromLatin1(path);
     }
     void ok() override { calls << QStringLiteral("ok"); }
     void cancel() override { calls << QStringLiteral("cancel"); }
@@ -104,20 +104,20 @@ public:
 class EmptyFolders final : public FolderLister
 {
 public:
-    FolderListing list(const std::filesystem::path& folder) override
+    FolderListing list(const NativePath& folder) override
     {
         FolderListing listing{folder, {{u"/", "/"}}, {}};
-        if (folder.native() != "/")
-            listing.chain.push_back({folder.filename().u16string(), folder});
+        if (folder != "/")
+            listing.chain.push_back({std::filesystem::path(folder).filename().u16string(), folder});
         return listing;
     }
-    std::filesystem::path workingFolder() override { return "/home"; }
+    NativePath workingFolder() override { return "/home"; }
 };
 
 class NoFiles final : public FileWriter
 {
 public:
-    void replaceFile(const std::filesystem::path&, std::span<const unsigned char>) override {}
+    void replaceFile(const NativePath&, std::span<const unsigned char>) override {}
 };
 
 class NoEncoder final : public Windows1251Encoder

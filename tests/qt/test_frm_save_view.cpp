@@ -538,7 +538,7 @@ void TestFrmSaveView::folderList()
         QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE(m_events->calls, reported);
     // The view only reports; the list moves when the presenter shows the opened folder.
-    QCOMPARE(control<FolderList>(QStringLiteral("dirEd"))->path().native(), std::string("/home/u"));
+    QCOMPARE(control<FolderList>(QStringLiteral("dirEd"))->path(), std::string("/home/u"));
 }
 
 void TestFrmSaveView::lookAlikeFolders()
@@ -607,7 +607,7 @@ void TestFrmSaveView::showFolder()
         shown << list->item(i)->text();
     QCOMPARE(shown, rows);
     QCOMPARE(list->currentRow(), current);
-    QCOMPARE(QString::fromStdString(list->path().native()), path);
+    QCOMPARE(QString::fromStdString(list->path()), path);
     QVERIFY(m_events->calls.isEmpty());
 }
 

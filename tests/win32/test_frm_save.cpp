@@ -16,10 +16,7 @@ class RecordingSaveEvents final : public SaveDialogEvents
 {
 public:
     void drivePicked(std::size_t index) override { calls.push_back("drive " + std::to_string(index)); }
-    void folderOpened(const std::filesystem::path& path) override
-    {
-        calls.push_back("folder " + toUtf8(std::u16string(path.native().begin(), path.native().end())));
-    }
+    void folderOpened(const NativePath& path) override { calls.push_back("folder " + toUtf8(path)); }
     void ok() override { calls.push_back("ok"); }
     void cancel() override { calls.push_back("cancel"); }
     void closeBox() override { calls.push_back("close box"); }

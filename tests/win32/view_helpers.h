@@ -223,7 +223,7 @@ class IgnoredSaveEvents final : public SaveDialogEvents
 {
 public:
     void drivePicked(std::size_t) override {}
-    void folderOpened(const std::filesystem::path&) override {}
+    void folderOpened(const NativePath&) override {}
     void ok() override {}
     void cancel() override {}
     void closeBox() override {}

@@ -1,7 +1,6 @@
 #include "frm_save.h"
 
 #include "controls.h"
-#include "texts.h"
 
 #include <commctrl.h>
 

@@ -27,4 +27,25 @@ void sortFolders(std::vector<FolderEntry>& folders)
     });
 }
 
+FolderRows folderRows(const FolderListing& listing)
+{
+    FolderRows rows{{}, 0};
+    rows.rows.reserve(listing.chain.size() + listing.children.size());
+    std::size_t depth = 0;
+    const auto add = [&](const FolderEntry& entry, std::size_t indent, bool open) {
+        rows.rows.push_back({std::u16string(2 * indent, u' ') + entry.name, entry.name, entry.path, open});
+    };
+    for (const FolderEntry& step : listing.chain)
+        add(step, depth++, true);
+    rows.current = rows.rows.empty() ? 0 : rows.rows.size() - 1;
+    for (const FolderEntry& child : listing.children)
+        add(child, depth, false);
+    return rows;
+}
+
+bool opensAnotherFolder(const NativePath& current, const NativePath& opened)
+{
+    return opened != current;
+}
+
 } // namespace tamberly

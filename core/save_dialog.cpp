@@ -109,8 +109,7 @@ void SaveDialogPresenter::openFolder(const NativePath& folder)
 void SaveDialogPresenter::folderOpened(const NativePath& path)
 {
     guarded(m_services.messages, [&] {
-        // Compared as the system spells them: two names shown alike are two folders.
-        if (path != m_folderPath)
+        if (opensAnotherFolder(m_folderPath, path))
             openFolder(path);
     });
 }

@@ -161,7 +161,7 @@ int FrmSave::folderUnderCursor() const
 
 std::u16string FrmSave::folderToolTip(int row) const
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_folderNames.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= m_folderRows.size())
         return {};
     const HWND list = control(FrmSaveControl::FolderList);
     const auto length = SendMessageW(list, LB_GETTEXTLEN, row, 0);
@@ -177,16 +177,16 @@ std::u16string FrmSave::folderToolTip(int row) const
     GetClientRect(list, &client);
     // An entry is drawn a few pixels in from the list's edge.
     const bool cut = size.cx + 2 * GetSystemMetrics(SM_CXEDGE) > client.right;
-    return cut ? m_folderNames[static_cast<std::size_t>(row)] : std::u16string();
+    return cut ? m_folderRows[static_cast<std::size_t>(row)].name : std::u16string();
 }
 
 void FrmSave::openHighlightedFolder()
 {
     const LRESULT index = SendMessageW(control(FrmSaveControl::FolderList), LB_GETCURSEL, 0, 0);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_folderPaths.size())
+    if (index < 0 || static_cast<std::size_t>(index) >= m_folderRows.size())
         return;
-    const NativePath& folder = m_folderPaths[static_cast<std::size_t>(index)];
-    if (folder != m_folder)
+    const NativePath& folder = m_folderRows[static_cast<std::size_t>(index)].path;
+    if (opensAnotherFolder(m_folder, folder))
         m_events.folderOpened(folder);
 }
 
@@ -205,28 +205,16 @@ void FrmSave::setDriveIndex(std::size_t index)
 
 void FrmSave::showFolder(const FolderListing& listing)
 {
-    // The folders from the root down to the current one, each indented one step further, then the
-    // current folder's subfolders one step below it.
     const HWND list = control(FrmSaveControl::FolderList);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    m_folderPaths.clear();
-    m_folderNames.clear();
-    m_toolTipRow = -1;
-    std::size_t depth = 0;
-    const auto add = [&](const FolderEntry& entry, std::size_t indent) {
-        const std::wstring text = std::wstring(2 * indent, L' ') + wide(entry.name);
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        m_folderPaths.push_back(entry.path);
-        m_folderNames.push_back(entry.name);
-    };
-    for (const FolderEntry& step : listing.chain)
-        add(step, depth++);
-    const std::size_t current = m_folderPaths.empty() ? 0 : m_folderPaths.size() - 1;
-    for (const FolderEntry& child : listing.children)
-        add(child, depth);
+    FolderRows rows = folderRows(listing);
+    for (const FolderRow& row : rows.rows)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(row.text).c_str()));
+    m_folderRows = std::move(rows.rows);
     m_folder = listing.path;
-    SendMessageW(list, LB_SETCURSEL, current, 0);
+    m_toolTipRow = -1;
+    SendMessageW(list, LB_SETCURSEL, rows.current, 0);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

@@ -60,9 +60,8 @@ private:
 
     SaveDialogEvents& m_events;
     NativePath m_folder;
-    // The full path of each entry of the folder list, in its order, as the system spells it.
-    std::vector<NativePath> m_folderPaths;
-    std::vector<std::u16string> m_folderNames;
+    // The folder list's rows, in its order.
+    std::vector<FolderRow> m_folderRows;
     int m_toolTipRow = -1;
     std::wstring m_toolTipText;
 };

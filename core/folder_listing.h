@@ -23,6 +23,11 @@ struct FolderListing
     std::vector<FolderEntry> children;
 };
 
+// The folders from the root down to an absolute, clean folder (no separator at its end but at a
+// root): on Linux "/" and each folder below it; on Windows the drive's root ("C:\") or a share's
+// server ("\\server\"), then each folder. A root's name is its path, every other folder's its own name.
+std::vector<FolderEntry> folderChain(const NativePath& folder);
+
 // One line of the folder list: the folders from the root down to the current one each indented one
 // step further, then the current folder's subfolders one step below it.
 struct FolderRow

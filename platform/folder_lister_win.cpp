@@ -25,18 +25,6 @@ NativePath native(std::wstring_view wide)
     return {wide.begin(), wide.end()};
 }
 
-// How long the root of an absolute, clean path is: "C:\" or the "\\server\" of a share.
-std::size_t rootLength(std::wstring_view path)
-{
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
-        return 3;
-    if (path.starts_with(L"\\\\")) {
-        const std::size_t server = path.find(L'\\', 2);
-        return server == std::wstring_view::npos ? path.size() : server + 1;
-    }
-    return 0;
-}
-
 // Absolute and clean, without a trailing separator except at a drive's root, and with the drive
 // letter in upper case as the system lists the drives, so one folder has one spelling. The long form
 // cleans the path as the system would; the path is kept without its prefix, as the user reads it.
@@ -50,15 +38,6 @@ std::wstring cleanPath(std::wstring_view folder)
     if (path.size() >= 2 && path[1] == L':' && path[0] >= L'a' && path[0] <= L'z')
         path[0] = static_cast<wchar_t>(path[0] - L'a' + L'A');
     return path;
-}
-
-// The entry keeps the name as the system spells it, a lone surrogate included; only the shown name
-// marks it.
-FolderEntry entryFor(std::wstring_view path)
-{
-    const std::size_t root = rootLength(path);
-    const std::wstring_view name = root >= path.size() ? path : path.substr(path.rfind(L'\\') + 1);
-    return {shownPath(native(name)), native(path)};
 }
 
 // Closes the search on every way out.
@@ -110,19 +89,13 @@ FolderListing SystemFolderLister::list(const NativePath& folder)
 
     FolderListing listing;
     listing.path = native(path);
-    // The root, then each folder down to this one.
-    const std::size_t root = rootLength(path);
-    listing.chain.push_back(entryFor(std::wstring_view(path).substr(0, root)));
-    for (std::size_t end = path.find(L'\\', root); root < path.size(); end = path.find(L'\\', end + 1)) {
-        listing.chain.push_back(entryFor(std::wstring_view(path).substr(0, end)));
-        if (end == std::wstring::npos)
-            break;
-    }
+    listing.chain = folderChain(listing.path);
     const std::wstring inside = path.ends_with(L'\\') ? path : path + L'\\';
     for (bool more = search.started(); more; more = search.next()) {
         const std::wstring_view name = search.found().cFileName;
         if ((search.found().dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            listing.children.push_back(entryFor(inside + std::wstring(name)));
+            // The name as the system spells it, a lone surrogate included; only the shown name marks it.
+            listing.children.push_back({shownPath(native(name)), native(inside + std::wstring(name))});
     }
     sortFolders(listing.children);
     return listing;

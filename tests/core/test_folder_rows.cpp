@@ -1,4 +1,5 @@
 #include "folder_listing.h"
+#include "path_style.h"
 #include "readable.h"
 
 #include <doctest/doctest.h>
@@ -67,4 +68,51 @@ TEST_CASE("folder rows: only another folder is opened")
     CHECK_FALSE(opensAnotherFolder(pathOfText(u"/home/u"), pathOfText(u"/home/u")));
     CHECK(opensAnotherFolder(pathOfText(u"/home/u"), pathOfText(u"/home")));
     CHECK(opensAnotherFolder(pathOfText(u"/home/u"), pathOfText(u"/home/U")));
+}
+
+TEST_CASE("folder chain: the root, then each folder down to the one given")
+{
+    struct Row
+    {
+        const char* name;
+        std::u16string folder;
+        std::vector<std::u16string> names;
+        std::vector<std::u16string> paths;
+    };
+    std::vector<Row> rows;
+    if constexpr (NativePathStyle == PathStyle::Windows) {
+        rows = {
+            {"a drive's root", u"C:\\", {u"C:\\"}, {u"C:\\"}},
+            {"two folders down",
+             u"D:\\Users\\Анна",
+             {u"D:\\", u"Users", u"Анна"},
+             {u"D:\\", u"D:\\Users", u"D:\\Users\\Анна"}},
+            {"a share",
+             u"\\\\server\\share\\keys",
+             {u"\\\\server\\", u"share", u"keys"},
+             {u"\\\\server\\", u"\\\\server\\share", u"\\\\server\\share\\keys"}},
+        };
+    } else {
+        rows = {
+            {"the root", u"/", {u"/"}, {u"/"}},
+            {"two folders down", u"/home/анна", {u"/", u"home", u"анна"}, {u"/", u"/home", u"/home/анна"}},
+            {"a backslash is part of a name",
+             u"/tmp/odd\\",
+             {u"/", u"tmp", u"odd\\"},
+             {u"/", u"/tmp", u"/tmp/odd\\"}},
+        };
+    }
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            std::vector<std::u16string> names;
+            std::vector<std::u16string> paths;
+            for (const FolderEntry& step : folderChain(pathOfText(row.folder))) {
+                names.push_back(step.name);
+                paths.push_back(shownPath(step.path));
+            }
+            CHECK(names == row.names);
+            CHECK(paths == row.paths);
+        }
+    }
 }

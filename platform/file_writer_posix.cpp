@@ -1,4 +1,4 @@
-#include "file_writer_posix.h"
+#include "system_file_writer.h"
 
 #include <cerrno>
 #include <climits>
@@ -474,7 +474,7 @@ void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
 
 } // namespace
 
-void PosixFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
+void SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
     checkFileSizeLimit(bytes.size());
     // A name that something takes between the look and the rename is looked at again.

@@ -1,4 +1,4 @@
-#include "file_writer_win.h"
+#include "system_file_writer.h"
 
 #include "long_path_win.h"
 #include "security_win.h"
@@ -431,7 +431,7 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
 
 } // namespace
 
-void WinFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
+void SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
     // The core's path holds the same UTF-16 units the wide calls take.
     const std::wstring given = longPath(std::wstring(target.begin(), target.end()));

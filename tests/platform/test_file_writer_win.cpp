@@ -1,4 +1,4 @@
-#include "file_writer_win.h"
+#include "system_file_writer.h"
 #include "security_win.h"
 #include "win_fixtures.h"
 
@@ -132,7 +132,7 @@ std::string kindName(std::optional<FailureKind> kind)
 std::optional<FailureKind> replace(const fs::path& target, const std::string& content)
 {
     try {
-        WinFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
+        SystemFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
                                     bytesOf(content));
     } catch (const FileWriteError& error) {
         CAPTURE(error.code());
@@ -158,7 +158,7 @@ struct Leftover
 Leftover replaceLeaving(const fs::path& target, const std::string& content)
 {
     try {
-        WinFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
+        SystemFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
                                     bytesOf(content));
     } catch (const OldFileLeft& left) {
         return {"written, old file left", pathOf(left.path()), {}};

@@ -1,6 +1,6 @@
 #include "password_generator.h"
 #include "random_length.h"
-#include "sodium_random_source.h"
+#include "system_random_source.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@ namespace {
 
 void rawDraw(benchmark::State& state)
 {
-    SodiumRandomSource random;
+    SystemRandomSource random;
     for (auto _ : state)
         benchmark::DoNotOptimize(random.draw());
     state.SetItemsProcessed(state.iterations());
@@ -19,7 +19,7 @@ void rawDraw(benchmark::State& state)
 void rawDrawBulk(benchmark::State& state)
 {
     // The source's own rate, as a generation takes its draws: all at once.
-    SodiumRandomSource random;
+    SystemRandomSource random;
     float draws[509];
     for (auto _ : state) {
         random.drawMany(draws, std::size(draws));
@@ -31,14 +31,14 @@ void rawDrawBulk(benchmark::State& state)
 void tick(benchmark::State& state)
 {
     // The work of one timer tick on the random source: reseed, one draw.
-    SodiumRandomSource random;
+    SystemRandomSource random;
     for (auto _ : state)
         benchmark::DoNotOptimize(nextRandomLength(random));
 }
 
 template <bool Euphonious> void password(benchmark::State& state)
 {
-    SodiumRandomSource random;
+    SystemRandomSource random;
     const auto length = static_cast<std::uint8_t>(state.range(0));
     for (auto _ : state) {
         std::u16string result = Euphonious ? euphoniousPassword(length, random) : mixedPassword(length, random);

@@ -2,7 +2,7 @@
 // each style from the Windows program's random source, and the same draws taken raw in the same pieces
 // from a source of its own. Prints one line per style: its name, seconds for the passwords, seconds for
 // the draws. Google Benchmark has no mingw-w64 build in Debian, hence the plain clock.
-#include "bcrypt_random_source.h"
+#include "system_random_source.h"
 #include "length_rules.h"
 #include "password_generator.h"
 
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     // optimised away.
     unsigned long sink = 0;
     for (const bool euphonious : {true, false}) {
-        BcryptRandomSource random;
+        SystemRandomSource random;
         auto start = Clock::now();
         for (long i = 0; i < count; ++i) {
             const std::u16string password =
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
         }
         const double passwords = secondsSince(start);
 
-        BcryptRandomSource raw;
+        SystemRandomSource raw;
         std::vector<float> draws(euphonious ? 2 * length + 1 : length);
         start = Clock::now();
         for (long i = 0; i < count; ++i) {

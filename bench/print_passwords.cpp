@@ -2,7 +2,7 @@
 // library and the program's random source. Like any batch generator it runs no timer: the source is
 // seeded once; what a reseed costs is the "tick" figure of bench_generator.
 #include "password_generator.h"
-#include "sodium_random_source.h"
+#include "system_random_source.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
     const auto length = static_cast<std::uint8_t>(std::atoi(argv[2]));
     const long count = std::atol(argv[3]);
 
-    tamberly::SodiumRandomSource random;
+    tamberly::SystemRandomSource random;
     // Lines are gathered and written in large pieces; every password character is ASCII.
     std::string out;
     out.reserve(1 << 17);

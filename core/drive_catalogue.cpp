@@ -37,15 +37,6 @@ bool isInside(std::u16string_view folder, std::u16string_view root, PathStyle st
 
 } // namespace
 
-std::u16string joinPath(std::u16string_view folder, std::u16string_view name, PathStyle style)
-{
-    std::u16string path(folder);
-    if (!path.empty() && !isSeparator(path.back(), style))
-        path += preferredSeparator(style);
-    path += name;
-    return path;
-}
-
 std::size_t driveIndexOf(const std::vector<Drive>& drives, std::u16string_view folder, PathStyle style)
 {
     const std::u16string_view cleanFolder = trimmed(folder, style);

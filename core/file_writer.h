@@ -5,6 +5,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tamberly {
 
@@ -32,19 +33,43 @@ class FileWriteError : public std::runtime_error
 {
 public:
     // code is the system's own error number (errno, or GetLastError on Windows); 0 when none applies.
-    FileWriteError(FailureKind kind, int code)
+    // The two paths are given only when the old file could not be put back: where it is now, and the
+    // file that holds the new bytes, kept so that neither is lost.
+    FileWriteError(FailureKind kind, int code, NativePath oldFileMovedTo = {}, NativePath newFileLeftAt = {})
         : std::runtime_error("file write failed (kind " + std::to_string(static_cast<int>(kind)) +
                              ", system code " + std::to_string(code) + ")"),
-          m_kind(kind), m_code(code)
+          m_kind(kind), m_code(code), m_oldFileMovedTo(std::move(oldFileMovedTo)),
+          m_newFileLeftAt(std::move(newFileLeftAt))
     {
     }
 
     FailureKind kind() const noexcept { return m_kind; }
     int code() const noexcept { return m_code; }
+    // Empty when the old file is as it was.
+    const NativePath& oldFileMovedTo() const noexcept { return m_oldFileMovedTo; }
+    const NativePath& newFileLeftAt() const noexcept { return m_newFileLeftAt; }
 
 private:
     FailureKind m_kind;
     int m_code;
+    NativePath m_oldFileMovedTo;
+    NativePath m_newFileLeftAt;
+};
+
+// The new file has taken the target's place, but the old one, set aside under another name to make
+// room, could not be removed: the write is done, and the old content is still on the disk.
+class OldFileLeft : public std::runtime_error
+{
+public:
+    explicit OldFileLeft(NativePath path)
+        : std::runtime_error("the old file was left beside the new one"), m_path(std::move(path))
+    {
+    }
+
+    const NativePath& path() const noexcept { return m_path; }
+
+private:
+    NativePath m_path;
 };
 
 // Writes whole files for the program. Each platform has its own; tests use the real one on real
@@ -57,11 +82,12 @@ public:
     // Makes the file at target hold exactly these bytes. Only a regular file is replaced; on Linux a
     // link is followed to the file it names only when it is the user's own or root's, and another
     // user's file or link is refused. A replaced file keeps who may read it and whose it is (its
-    // mode, owner, group, access list and attributes on Linux; on Windows its access list and
-    // marks), so nobody reads the new password who could not read the old one, and a new file is the
-    // saving user's alone. A failure before the new file takes the old one's place leaves the old
-    // file as it was and nothing else behind; once it has taken it, the write counts as done. Throws
-    // FileWriteError.
+    // mode, owner, group, access list and attributes on Linux; on Windows, where the volume can, its
+    // access list, and its marks), so nobody reads the new password who could not read the old one,
+    // and a new file is the saving user's alone. A failure before the new file takes the old one's
+    // place leaves the old file as it was and nothing else behind, unless the error says where the
+    // old and the new file are; once it has taken it, the write counts as done. Throws
+    // FileWriteError; throws OldFileLeft when the file is written but the old one remains.
     virtual void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) = 0;
 };
 

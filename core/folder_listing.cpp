@@ -1,5 +1,7 @@
 #include "folder_listing.h"
 
+#include "path_style.h"
+
 #include <algorithm>
 
 namespace tamberly {
@@ -25,6 +27,61 @@ void sortFolders(std::vector<FolderEntry>& folders)
             return ka < kb;
         return a.name != b.name ? a.name < b.name : a.path < b.path;
     });
+}
+
+FolderRows folderRows(const FolderListing& listing)
+{
+    FolderRows rows{{}, 0};
+    rows.rows.reserve(listing.chain.size() + listing.children.size());
+    std::size_t depth = 0;
+    const auto add = [&](const FolderEntry& entry, std::size_t indent, bool open) {
+        rows.rows.push_back({std::u16string(2 * indent, u' ') + entry.name, entry.name, entry.path, open});
+    };
+    for (const FolderEntry& step : listing.chain)
+        add(step, depth++, true);
+    rows.current = rows.rows.empty() ? 0 : rows.rows.size() - 1;
+    for (const FolderEntry& child : listing.children)
+        add(child, depth, false);
+    return rows;
+}
+
+bool opensAnotherFolder(const NativePath& current, const NativePath& opened)
+{
+    return opened != current;
+}
+
+namespace {
+
+// How long the root of an absolute, clean path is.
+std::size_t rootLength(const NativePath& path)
+{
+    if constexpr (NativePathStyle == PathStyle::Windows) {
+        if (path.size() >= 3 && path[1] == ':' && path[2] == '\\')
+            return 3;
+        if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+            const std::size_t server = path.find('\\', 2);
+            return server == NativePath::npos ? path.size() : server + 1;
+        }
+        return 0;
+    } else {
+        return path.starts_with('/') ? 1 : 0;
+    }
+}
+
+} // namespace
+
+std::vector<FolderEntry> folderChain(const NativePath& folder)
+{
+    const auto separator = static_cast<NativePath::value_type>(preferredSeparator(NativePathStyle));
+    const std::size_t root = rootLength(folder);
+    std::vector<FolderEntry> chain;
+    chain.push_back({shownPath(folder.substr(0, root)), folder.substr(0, root)});
+    for (std::size_t start = root; start < folder.size();) {
+        const std::size_t end = std::min(folder.find(separator, start), folder.size());
+        chain.push_back({shownPath(folder.substr(start, end - start)), folder.substr(0, end)});
+        start = end + 1;
+    }
+    return chain;
 }
 
 } // namespace tamberly

@@ -23,6 +23,33 @@ struct FolderListing
     std::vector<FolderEntry> children;
 };
 
+// The folders from the root down to an absolute, clean folder (no separator at its end but at a
+// root): on Linux "/" and each folder below it; on Windows the drive's root ("C:\") or a share's
+// server ("\\server\"), then each folder. A root's name is its path, every other folder's its own name.
+std::vector<FolderEntry> folderChain(const NativePath& folder);
+
+// One line of the folder list: the folders from the root down to the current one each indented one
+// step further, then the current folder's subfolders one step below it.
+struct FolderRow
+{
+    std::u16string text; // the name, indented
+    std::u16string name; // the whole name, as a tool tip or a screen reader gives it
+    NativePath path;     // the folder the row opens
+    bool open;           // a folder of the chain, drawn open; the others closed
+};
+
+struct FolderRows
+{
+    std::vector<FolderRow> rows;
+    std::size_t current; // the row of the current folder, the last of the chain
+};
+
+FolderRows folderRows(const FolderListing& listing);
+
+// Whether opening the folder of this path changes the folder list: opening the current folder again
+// does nothing. Compared as the system spells them: two names shown alike are two folders.
+bool opensAnotherFolder(const NativePath& current, const NativePath& opened);
+
 // Folder names sort as people read them: Latin and Cyrillic letters of either case together.
 std::u16string folderSortKey(std::u16string_view name);
 

@@ -24,7 +24,4 @@ constexpr char16_t preferredSeparator(PathStyle style)
     return style == PathStyle::Windows ? u'\\' : u'/';
 }
 
-// The folder and a name in it, with one separator between them.
-std::u16string joinPath(std::u16string_view folder, std::u16string_view name, PathStyle style);
-
 } // namespace tamberly

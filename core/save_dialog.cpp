@@ -109,8 +109,7 @@ void SaveDialogPresenter::openFolder(const NativePath& folder)
 void SaveDialogPresenter::folderOpened(const NativePath& path)
 {
     guarded(m_services.messages, [&] {
-        // Compared as the system spells them: two names shown alike are two folders.
-        if (path != m_folderPath)
+        if (opensAnotherFolder(m_folderPath, path))
             openFolder(path);
     });
 }
@@ -154,9 +153,14 @@ void SaveDialogPresenter::ok()
         try {
             m_services.files.replaceFile(
                 target, {reinterpret_cast<const unsigned char*>(content.data()), content.size()});
+        } catch (const OldFileLeft& left) {
+            // Saved all the same, so the program ends as after any save; the user learns what to
+            // remove.
+            m_services.messages.show(oldFileLeftMessage(target, left.path()), MessageStyle::Critical);
+            m_services.programEnd.endProgram();
+            return;
         } catch (const FileWriteError& error) {
-            m_services.messages.show(cannotSaveMessage(target, error.kind(), error.code()),
-                                     MessageStyle::Critical);
+            m_services.messages.show(cannotSaveMessage(target, error), MessageStyle::Critical);
             return;
         }
         m_services.messages.show(savedMessage(target), MessageStyle::Information);

@@ -80,4 +80,22 @@ std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int
            u'.';
 }
 
+std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile)
+{
+    return savedMessage(target)
+        .append(texts::OldFileLeftText)
+        .append(shownPath(oldFile))
+        .append(texts::OldFileLeftEnd);
+}
+
+std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error)
+{
+    std::u16string message = cannotSaveMessage(target, error.kind(), error.code());
+    if (!error.oldFileMovedTo().empty())
+        message.append(texts::OldFileMovedText).append(shownPath(error.oldFileMovedTo())) += u'.';
+    if (!error.newFileLeftAt().empty())
+        message.append(texts::NewFileLeftText).append(shownPath(error.newFileLeftAt())) += u'.';
+    return message;
+}
+
 } // namespace tamberly

@@ -27,6 +27,10 @@ NativePath targetPath(const NativePath& folder, std::u16string_view fileName);
 
 // The messages name the file as the user reads its path.
 std::u16string savedMessage(const NativePath& target);
+// The file is saved, but the old one is still there under another name.
+std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile);
 std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int code);
+// The same, and where the old and the new file are when the old one could not be put back.
+std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error);
 
 } // namespace tamberly

@@ -71,6 +71,15 @@ inline constexpr std::u16string_view NotEncodable =
 // What the OK command tells the user.
 inline constexpr std::u16string_view SavedText = u"Ваш пароль сохранен в файле ";
 inline constexpr std::u16string_view CannotSaveText = u"Не удалось сохранить пароль в файле ";
+// After the saved text and the file: the old file, set aside to make room, could not be removed.
+inline constexpr std::u16string_view OldFileLeftText =
+    u". Прежний файл удалить не удалось, он остался под именем ";
+inline constexpr std::u16string_view OldFileLeftEnd = u". Удалите его сами: в нем прежнее содержимое файла.";
+// After the reason a file could not be saved, each followed by a path and a full stop: the old file
+// could not be put back, and the new one was kept so as not to lose the password.
+inline constexpr std::u16string_view OldFileMovedText =
+    u" Прежний файл не удалось вернуть на место, теперь он называется ";
+inline constexpr std::u16string_view NewFileLeftText = u" Новый пароль остался в файле ";
 inline constexpr std::u16string_view NameMissingText = u"Не удалось сохранить пароль: введите имя файла.";
 inline constexpr std::u16string_view NameWithSeparatorText =
     u"Не удалось сохранить пароль: имя файла не может содержать знаки «/» и «\\». "

@@ -1,4 +1,4 @@
-#include "file_writer_win.h"
+#include "system_file_writer.h"
 
 #include "long_path_win.h"
 #include "security_win.h"
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -21,8 +22,13 @@ namespace {
 
 // The longest path the system takes, in the long form.
 constexpr std::size_t LongestPath = 32767;
-// The longest name of our own files beside the target: ".tamberly-", 20 digits, ".tmp".
-constexpr std::size_t LongestOwnName = 34;
+// Our own files beside the target: the prefix, a random 64-bit number, the suffix.
+constexpr std::wstring_view OwnPrefix = L".tamberly-";
+constexpr std::wstring_view OwnSuffix = L".tmp";
+constexpr std::size_t LongestOwnName =
+    OwnPrefix.size() + std::numeric_limits<std::uint64_t>::digits10 + 1 + OwnSuffix.size();
+// How long to wait before trying once more a step that another program may be holding up.
+constexpr DWORD RetryPause = 100;
 
 FailureKind kindOf(DWORD code)
 {
@@ -130,8 +136,8 @@ Resolved resolve(const std::wstring& target)
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) {
         const DWORD error = GetLastError();
-        // The name is there, but what it leads to is not.
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        // The name is there, but what it leads to is not; a link made for a folder too.
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
             (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
             throw FileWriteError(FailureKind::DanglingLink, static_cast<int>(error));
         fail(error);
@@ -167,13 +173,14 @@ Resolved resolve(const std::wstring& target)
 class PrivateSecurity
 {
 public:
+    // Each part is checked as it is made, so a failure reports the error of the call that failed.
     PrivateSecurity()
-        : m_user(userSid()), m_system(wellKnownSid(WinLocalSystemSid)),
-          m_administrators(wellKnownSid(WinBuiltinAdministratorsSid)),
-          m_acl(accessList(
-              {{m_user, FILE_ALL_ACCESS}, {m_system, FILE_ALL_ACCESS}, {m_administrators, FILE_ALL_ACCESS}}))
+        : m_user(made(userSid())), m_system(made(wellKnownSid(WinLocalSystemSid))),
+          m_administrators(made(wellKnownSid(WinBuiltinAdministratorsSid))),
+          m_acl(made(accessList(
+              {{m_user, FILE_ALL_ACCESS}, {m_system, FILE_ALL_ACCESS}, {m_administrators, FILE_ALL_ACCESS}})))
     {
-        if (m_acl.empty() || !InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+        if (!InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) ||
             !SetSecurityDescriptorDacl(&m_descriptor, TRUE, reinterpret_cast<ACL*>(m_acl.data()), FALSE) ||
             !SetSecurityDescriptorControl(&m_descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
             failWithLastError();
@@ -185,6 +192,13 @@ public:
     SECURITY_ATTRIBUTES* attributes() { return &m_attributes; }
 
 private:
+    static std::vector<unsigned char> made(std::vector<unsigned char> part)
+    {
+        if (part.empty())
+            failWithLastError();
+        return part;
+    }
+
     Sid m_user;
     Sid m_system;
     Sid m_administrators;
@@ -193,49 +207,56 @@ private:
     SECURITY_ATTRIBUTES m_attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
 };
 
-std::wstring ownName(const std::wstring& folder, std::random_device& random)
+// Tries names of our own in the folder until claim takes one: claim says whether the name was free
+// and throws on any other failure.
+template <typename Claim> std::wstring claimOwnName(const std::wstring& folder, Claim claim)
 {
-    const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
-    return longPathIn(folder, L".tamberly-" + std::to_wstring(tag) + L".tmp");
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
+        std::wstring path =
+            longPathIn(folder, std::wstring(OwnPrefix) + std::to_wstring(tag) + std::wstring(OwnSuffix));
+        if (claim(path))
+            return path;
+    }
+    fail(ERROR_FILE_EXISTS);
 }
 
 // A name of our own in the folder that nothing holds yet.
 std::wstring unusedName(const std::wstring& folder)
 {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring path = ownName(folder, random);
+    return claimOwnName(folder, [](const std::wstring& path) {
         if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            continue;
+            return false;
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND)
-            return path;
-        fail(error);
-    }
-    fail(ERROR_FILE_EXISTS);
+        if (error != ERROR_FILE_NOT_FOUND)
+            fail(error);
+        return true;
+    });
 }
 
 // A new, empty file in the target's folder, so the move stays on one volume; removed again unless
 // kept. Its name is short whatever the target's, so a long target name fails only where it is made.
+// Made encrypted when asked, so that the password never reaches the disk in plain text where the
+// old file was kept from it.
 class TemporaryFile
 {
 public:
-    TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security)
+    TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security, bool encrypted)
     {
-        std::random_device random;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            m_path = ownName(folder, random);
-            HANDLE handle = CreateFileW(m_path.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD attributes = encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL;
+        m_path = claimOwnName(folder, [&](const std::wstring& path) {
+            const HANDLE handle =
+                CreateFileW(path.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, attributes, nullptr);
             if (handle != INVALID_HANDLE_VALUE) {
                 m_handle.emplace(handle);
-                return;
+                return true;
             }
             const DWORD error = GetLastError();
             if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
                 fail(error);
-        }
-        fail(ERROR_FILE_EXISTS);
+            return false;
+        });
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -285,16 +306,74 @@ void keepOwner(const std::wstring& from, const std::wstring& to)
 
 // A move over a file that another program holds open without letting it be deleted is refused as
 // access denied; asking for delete access tells that case apart.
-[[noreturn]] void failOver(DWORD code, const std::wstring& target)
+FailureKind kindOver(DWORD code, const std::wstring& target)
 {
     if (code == ERROR_ACCESS_DENIED) {
         const Handle probe(CreateFileW(target.c_str(), DELETE,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
         if (!probe.valid() && GetLastError() == ERROR_SHARING_VIOLATION)
-            throw FileWriteError(FailureKind::FileBusy, static_cast<int>(code));
+            return FailureKind::FileBusy;
     }
-    fail(code);
+    return kindOf(code);
+}
+
+[[noreturn]] void failOver(DWORD code, const std::wstring& target)
+{
+    throw FileWriteError(kindOver(code, target), static_cast<int>(code));
+}
+
+// A path of ours as the user reads it.
+NativePath shown(const std::wstring& path)
+{
+    const std::wstring readable = readablePath(path);
+    return NativePath(readable.begin(), readable.end());
+}
+
+// Whether no program can open the file any more: it is removed, or, once deleted, waits only for
+// those that hold it with delete sharing, and the system answers access denied until they let go.
+bool gone(const std::wstring& path, bool deleted)
+{
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || (deleted && error == ERROR_ACCESS_DENIED);
+}
+
+bool markForDeletion(const std::wstring& path)
+{
+    const Handle file(CreateFileW(path.c_str(), DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    return file.valid() &&
+           SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof(disposition));
+}
+
+// The old file, set aside once the new one is in place, holds what the user replaced: it is removed,
+// or the user is told where it stayed. A delete can report success and leave the file while another
+// program has it mapped, so what counts is whether the file is still there.
+void removeSetAside(const std::wstring& backup)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            Sleep(RetryPause);
+        if (gone(backup, DeleteFileW(backup.c_str())) || gone(backup, markForDeletion(backup)))
+            return;
+    }
+    throw OldFileLeft(shown(backup));
+}
+
+// The old file back under its own name; never over a file that has taken that name meanwhile.
+bool putBack(const std::wstring& backup, const std::wstring& target)
+{
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            Sleep(RetryPause);
+        if (MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+            return true;
+    }
+    return false;
 }
 
 void moveOver(TemporaryFile& temporary, const std::wstring& target)
@@ -313,7 +392,7 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
     const std::wstring backup = unusedName(folderOf(temporary.path()));
     if (ReplaceFileW(target.c_str(), temporary.path().c_str(), backup.c_str(), 0, nullptr, nullptr)) {
         temporary.keep();
-        DeleteFileW(backup.c_str());
+        removeSetAside(backup);
         return;
     }
     const DWORD error = GetLastError();
@@ -323,11 +402,18 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
         if (!MoveFileExW(temporary.path().c_str(), target.c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             const DWORD moveError = GetLastError();
-            MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
-            fail(moveError);
+            const FailureKind kind = kindOver(moveError, target);
+            // Neither file may be lost: when the old one cannot go back, the new one stays too, and
+            // the user learns where both are.
+            if (!putBack(backup, target)) {
+                temporary.keep();
+                throw FileWriteError(kind, static_cast<int>(moveError), shown(backup),
+                                     shown(temporary.path()));
+            }
+            throw FileWriteError(kind, static_cast<int>(moveError));
         }
         temporary.keep();
-        DeleteFileW(backup.c_str());
+        removeSetAside(backup);
         return;
     // Both files kept their names: a volume that cannot replace (FAT, some network shares) still
     // takes a plain move.
@@ -345,7 +431,7 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
 
 } // namespace
 
-void WinFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
+void SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
     // The core's path holds the same UTF-16 units the wide calls take.
     const std::wstring given = longPath(std::wstring(target.begin(), target.end()));
@@ -355,7 +441,8 @@ void WinFileWriter::replaceFile(const NativePath& target, std::span<const unsign
     if (resolved.exists && (resolved.attributes & FILE_ATTRIBUTE_READONLY))
         fail(ERROR_ACCESS_DENIED);
     PrivateSecurity security;
-    TemporaryFile temporary(folderOf(resolved.path), security.attributes());
+    TemporaryFile temporary(folderOf(resolved.path), security.attributes(),
+                            resolved.exists && (resolved.attributes & FILE_ATTRIBUTE_ENCRYPTED));
     writeAll(temporary.handle().get(), bytes);
     if (!FlushFileBuffers(temporary.handle().get()))
         failWithLastError();

@@ -45,11 +45,7 @@ FolderListing SystemFolderLister::list(const NativePath& folder)
 
     FolderListing listing;
     listing.path = path.native();
-    for (fs::path step = path;; step = step.parent_path()) {
-        listing.chain.insert(listing.chain.begin(), entryFor(step));
-        if (!step.has_relative_path())
-            break;
-    }
+    listing.chain = folderChain(listing.path);
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
         const std::string name = it->path().filename().native();

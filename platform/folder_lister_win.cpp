@@ -25,18 +25,6 @@ NativePath native(std::wstring_view wide)
     return {wide.begin(), wide.end()};
 }
 
-// How long the root of an absolute, clean path is: "C:\" or the "\\server\" of a share.
-std::size_t rootLength(std::wstring_view path)
-{
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
-        return 3;
-    if (path.starts_with(L"\\\\")) {
-        const std::size_t server = path.find(L'\\', 2);
-        return server == std::wstring_view::npos ? path.size() : server + 1;
-    }
-    return 0;
-}
-
 // Absolute and clean, without a trailing separator except at a drive's root, and with the drive
 // letter in upper case as the system lists the drives, so one folder has one spelling. The long form
 // cleans the path as the system would; the path is kept without its prefix, as the user reads it.
@@ -52,23 +40,16 @@ std::wstring cleanPath(std::wstring_view folder)
     return path;
 }
 
-// The entry keeps the name as the system spells it, a lone surrogate included; only the shown name
-// marks it.
-FolderEntry entryFor(std::wstring_view path)
-{
-    const std::size_t root = rootLength(path);
-    const std::wstring_view name = root >= path.size() ? path : path.substr(path.rfind(L'\\') + 1);
-    return {shownPath(native(name)), native(path)};
-}
-
 // Closes the search on every way out.
 class Search
 {
 public:
-    explicit Search(const std::wstring& folder)
-        : m_handle(FindFirstFileExW(longPathIn(folder, L"*").c_str(), FindExInfoBasic, &m_found,
-                                    FindExSearchNameMatch, nullptr, 0))
+    explicit Search(const std::wstring& folder) : m_pattern(longPathIn(folder, L"*"))
     {
+        m_handle =
+            FindFirstFileExW(m_pattern.c_str(), FindExInfoBasic, &m_found, FindExSearchNameMatch, nullptr, 0);
+        if (m_handle == INVALID_HANDLE_VALUE)
+            m_error = GetLastError();
     }
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
@@ -79,12 +60,16 @@ public:
     }
 
     bool started() const { return m_handle != INVALID_HANDLE_VALUE; }
+    // Why it did not start; ERROR_FILE_NOT_FOUND when nothing matched, which is an empty folder.
+    DWORD error() const { return m_error; }
     const WIN32_FIND_DATAW& found() const { return m_found; }
     bool next() { return FindNextFileW(m_handle, &m_found); }
 
 private:
+    std::wstring m_pattern;
     WIN32_FIND_DATAW m_found{};
     HANDLE m_handle;
+    DWORD m_error = ERROR_SUCCESS;
 };
 
 } // namespace
@@ -99,24 +84,18 @@ FolderListing SystemFolderLister::list(const NativePath& folder)
     // A drive's root has no "." or ".." entries, so an empty one (a fresh medium) has no entries
     // at all, which the search reports as a missing file: it is an empty folder.
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (!search.started() && GetLastError() != ERROR_FILE_NOT_FOUND))
+        (!search.started() && search.error() != ERROR_FILE_NOT_FOUND))
         throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(native(path)));
 
     FolderListing listing;
     listing.path = native(path);
-    // The root, then each folder down to this one.
-    const std::size_t root = rootLength(path);
-    listing.chain.push_back(entryFor(std::wstring_view(path).substr(0, root)));
-    for (std::size_t end = path.find(L'\\', root); root < path.size(); end = path.find(L'\\', end + 1)) {
-        listing.chain.push_back(entryFor(std::wstring_view(path).substr(0, end)));
-        if (end == std::wstring::npos)
-            break;
-    }
+    listing.chain = folderChain(listing.path);
     const std::wstring inside = path.ends_with(L'\\') ? path : path + L'\\';
     for (bool more = search.started(); more; more = search.next()) {
         const std::wstring_view name = search.found().cFileName;
         if ((search.found().dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            listing.children.push_back(entryFor(inside + std::wstring(name)));
+            // The name as the system spells it, a lone surrogate included; only the shown name marks it.
+            listing.children.push_back({shownPath(native(name)), native(inside + std::wstring(name))});
     }
     sortFolders(listing.children);
     return listing;

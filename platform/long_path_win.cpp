@@ -42,15 +42,22 @@ std::wstring absoluteOf(const std::wstring& path)
     }
 }
 
+// Takes the next step off the front of a path: what comes before the first separator.
+std::wstring_view takeStep(std::wstring_view& rest)
+{
+    const std::size_t end = std::min(rest.find(L'\\'), rest.size());
+    const std::wstring_view step = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    return step;
+}
+
 // The steps below the root, without empty steps and ".", each ".." taking away the one before it
 // but never the root.
 std::wstring cleanSteps(std::wstring_view root, std::wstring_view rest)
 {
     std::vector<std::wstring_view> steps;
     while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find(L'\\'), rest.size());
-        const std::wstring_view step = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::wstring_view step = takeStep(rest);
         if (step.empty() || step == L".")
             continue;
         if (step == L"..") {
@@ -62,7 +69,7 @@ std::wstring cleanSteps(std::wstring_view root, std::wstring_view rest)
     }
     std::wstring clean(root);
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (i > 0)
+        if (i > 0 || !clean.ends_with(L'\\'))
             clean += L'\\';
         clean += steps[i];
     }
@@ -75,22 +82,37 @@ std::wstring longPath(std::wstring_view given)
 {
     std::wstring path(given);
     std::replace(path.begin(), path.end(), L'/', L'\\');
-    if (path.starts_with(LongPrefix) || path.starts_with(DevicePrefix))
-        return path;
     if (!isDriveAbsolute(path) && !isUnc(path))
         path = absoluteOf(path);
+    // Checked after the system has made the path absolute, since it makes a device name a device path.
+    if (path.starts_with(LongPrefix) || path.starts_with(DevicePrefix))
+        return path;
     if (isDriveAbsolute(path))
         return std::wstring(LongPrefix) + cleanSteps(path.substr(0, 3), std::wstring_view(path).substr(3));
     if (isUnc(path)) {
-        // The server and the share are the root; ".." never climbs above them.
-        const std::wstring_view rest = std::wstring_view(path).substr(2);
-        const std::size_t server = rest.find(L'\\');
-        const std::size_t share = server == std::wstring_view::npos ? server : rest.find(L'\\', server + 1);
-        if (share == std::wstring_view::npos)
-            return std::wstring(UncPrefix) + std::wstring(rest);
-        return std::wstring(UncPrefix) + cleanSteps(rest.substr(0, share + 1), rest.substr(share + 1));
+        // The server and the share are the root, found past empty steps; ".." never climbs above them.
+        std::wstring_view rest = std::wstring_view(path).substr(2);
+        std::wstring root;
+        for (int named = 0; named < 2 && !rest.empty();) {
+            const std::wstring_view step = takeStep(rest);
+            if (step.empty())
+                continue;
+            if (named++ > 0)
+                root += L'\\';
+            root += step;
+        }
+        return std::wstring(UncPrefix) + cleanSteps(root, rest);
     }
     return path;
+}
+
+std::wstring readablePath(std::wstring_view path)
+{
+    if (path.starts_with(UncPrefix))
+        return L"\\\\" + std::wstring(path.substr(UncPrefix.size()));
+    if (path.starts_with(LongPrefix))
+        return std::wstring(path.substr(LongPrefix.size()));
+    return std::wstring(path);
 }
 
 std::wstring longPathIn(std::wstring_view folder, std::wstring_view name)

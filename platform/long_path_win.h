@@ -7,9 +7,15 @@ namespace tamberly {
 
 // The form in which the system takes a path whole, past 260 characters: "\\?\C:\folder" or
 // "\\?\UNC\server\share\folder". That form skips the system's own clean-up, so the path is made
-// absolute and its "." and ".." steps and doubled separators are resolved here; a name is otherwise
-// kept exactly as given. A path already in that form, or a device path ("\\.\"), is kept as it is.
+// absolute and its "." and ".." steps and doubled separators are resolved here; a name in an absolute
+// path is otherwise kept exactly as given. A relative path is made absolute by the system, whose
+// clean-up applies to it: a trailing dot or blank of its last name is dropped, and a device name
+// ("COM1", "nul.txt") becomes a device path. A path already in the long form, or a device path
+// ("\\.\"), is kept as it is.
 std::wstring longPath(std::wstring_view path);
+
+// The path as the user reads it, without the long form's prefix.
+std::wstring readablePath(std::wstring_view path);
 
 // A name inside a folder given in any form, with one separator between them.
 std::wstring longPathIn(std::wstring_view folder, std::wstring_view name);

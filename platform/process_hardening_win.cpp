@@ -6,7 +6,7 @@
 
 #include <aclapi.h>
 
-#include <cwchar>
+#include <string>
 
 // This tool chain's werapi.h does not compile on its own; the two calls as the system documents them.
 extern "C" {
@@ -31,6 +31,8 @@ namespace tamberly {
 namespace {
 
 constexpr DWORD WerFaultReportingNoHeap = 1; // WER_FAULT_REPORTING_FLAG_NOHEAP
+// The longest path the system takes.
+constexpr std::size_t LongestPath = 32767;
 
 // What another process of the user may still do: see this one, wait for it and end it, as a task
 // manager does; not read or write its memory, start threads in it, take its handles or change these
@@ -52,12 +54,22 @@ LONG WINAPI endAtOnce(EXCEPTION_POINTERS* pointers)
 void stayOutOfErrorReports()
 {
     WerSetFlags(WerFaultReportingNoHeap);
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0 || length == MAX_PATH)
-        return;
-    const wchar_t* name = std::wcsrchr(path, L'\\');
-    WerAddExcludedApplication(name ? name + 1 : path, FALSE);
+    // The program may run from a folder deeper than 260 characters; the system cuts a path that does
+    // not fit, so the buffer grows until it does.
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0)
+            return;
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        if (path.size() > LongestPath)
+            return;
+        path.resize(path.size() * 2);
+    }
+    WerAddExcludedApplication(path.substr(path.rfind(L'\\') + 1).c_str(), FALSE);
 }
 
 void closeToOtherProcesses()

@@ -11,9 +11,12 @@ Sid userSid()
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size);
     const bool read = size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+    const DWORD error = GetLastError();
     CloseHandle(token);
-    if (!read)
+    if (!read) {
+        SetLastError(error);
         return {};
+    }
     const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
     const auto* bytes = static_cast<const unsigned char*>(sid);
     return {bytes, bytes + GetLengthSid(sid)};
@@ -33,8 +36,10 @@ std::vector<unsigned char> accessList(std::initializer_list<Grant> grants)
 {
     DWORD size = sizeof(ACL);
     for (const Grant& grant : grants) {
-        if (grant.sid.empty())
+        if (grant.sid.empty()) {
+            SetLastError(ERROR_INVALID_SID);
             return {};
+        }
         size += sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + static_cast<DWORD>(grant.sid.size());
     }
     // An ACL is DWORD-aligned.

@@ -7,7 +7,8 @@
 
 namespace tamberly {
 
-// A security identifier in memory of its own; empty when the system could not give it.
+// A security identifier in memory of its own; empty when the system could not give it. Whatever comes
+// back empty leaves the error of the call that failed for GetLastError.
 using Sid = std::vector<unsigned char>;
 
 // The user this process runs as.

@@ -12,29 +12,22 @@ FolderList::FolderList(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const auto at = std::size_t(row(item));
-        if (at < m_paths.size() && m_paths[at] != m_path)
-            Q_EMIT openRequested(m_paths[at]);
+        if (at < m_rows.size() && opensAnotherFolder(m_path, m_rows[at].path))
+            Q_EMIT openRequested(m_rows[at].path);
     });
 }
 
 void FolderList::showListing(const FolderListing& listing)
 {
     clear();
-    m_paths.clear();
+    FolderRows rows = folderRows(listing);
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    int depth = 0;
-    for (const FolderEntry& step : listing.chain) {
-        new QListWidgetItem(open, QString(2 * depth++, u' ') + qt(step.name), this);
-        m_paths.push_back(step.path);
-    }
-    const int current = int(count()) - 1;
-    for (const FolderEntry& child : listing.children) {
-        new QListWidgetItem(closed, QString(2 * depth, u' ') + qt(child.name), this);
-        m_paths.push_back(child.path);
-    }
+    for (const FolderRow& row : rows.rows)
+        new QListWidgetItem(row.open ? open : closed, qt(row.text), this);
+    m_rows = std::move(rows.rows);
     m_path = listing.path;
-    setCurrentRow(current);
+    setCurrentRow(int(rows.current));
     showCutNamesWhole();
 }
 
@@ -46,7 +39,7 @@ void FolderList::showCutNamesWhole()
     initViewItemOption(&option);
     for (int row = 0; row < count(); ++row) {
         QListWidgetItem* entry = item(row);
-        const QString name = entry->text().trimmed();
+        const QString name = qt(m_rows[std::size_t(row)].name);
         entry->setData(Qt::AccessibleTextRole, name);
         const QModelIndex index = indexFromItem(entry);
         const bool cut = itemDelegate()->sizeHint(option, index).width() > viewport()->width();

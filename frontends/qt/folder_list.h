@@ -30,7 +30,7 @@ private:
     void showCutNamesWhole();
 
     NativePath m_path;
-    std::vector<NativePath> m_paths; // one for each row
+    std::vector<FolderRow> m_rows;
 };
 
 } // namespace tamberly

@@ -40,17 +40,17 @@ private:
 
     SaveDialogEvents& m_events;
 
-    FolderList* m_dirEd = nullptr;
-    QRadioButton* m_stgOther = nullptr;
-    QRadioButton* m_stgDoc = nullptr;
-    QRadioButton* m_stgTxt = nullptr;
-    QLineEdit* m_txtName = nullptr;
-    QLabel* m_lblName = nullptr;
-    QPushButton* m_cmdOK = nullptr;
-    QPushButton* m_cmdCancel = nullptr;
-    QLineEdit* m_txtHave = nullptr;
-    QLabel* m_lblHave = nullptr;
-    QComboBox* m_dskEd = nullptr;
+    FolderList* m_folderList = nullptr;
+    QRadioButton* m_otherOption = nullptr;
+    QRadioButton* m_docOption = nullptr;
+    QRadioButton* m_txtOption = nullptr;
+    QLineEdit* m_nameBox = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QLineEdit* m_purposeBox = nullptr;
+    QLabel* m_purposeLabel = nullptr;
+    QComboBox* m_driveList = nullptr;
 };
 
 // Makes each new save dialog as a Qt window.

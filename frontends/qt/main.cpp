@@ -1,6 +1,5 @@
 #include "dialog_font.h"
 #include "file_size_signal.h"
-#include "file_writer_posix.h"
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "guarded.h"
@@ -11,11 +10,7 @@
 #include "qt_printer.h"
 #include "qt_program_end.h"
 #include "qt_text.h"
-#include "sodium_random_source.h"
-#include "system_drives.h"
-#include "system_encoder.h"
-#include "system_folders.h"
-#include "system_user_name.h"
+#include "system_services.h"
 #include "tamberly_config.h"
 
 #include <QApplication>
@@ -35,18 +30,11 @@ int main(int argc, char* argv[])
 
     tamberly::QtMessageBoxes messages;
     return tamberly::guardedRun(messages, [&] {
-        tamberly::SodiumRandomSource random;
+        tamberly::SystemServices system;
         tamberly::QtPrinter printer;
-        tamberly::SystemUserName userName;
         tamberly::QtProgramEnd programEnd;
-        tamberly::SystemDriveCatalogue drives;
-        tamberly::SystemFolderLister folders;
-        tamberly::PosixFileWriter files;
-        tamberly::SystemEncoder encoder;
         tamberly::QtClipboard clipboard;
-        tamberly::SteadyClock clock;
-        const tamberly::Services services{messages, printer, userName, random,    programEnd, drives,
-                                          folders,  files,   encoder,  clipboard, clock};
+        const tamberly::Services services = system.with(messages, printer, programEnd, clipboard);
         tamberly::ProgramState state;
         tamberly::QtSaveDialogs saveDialogs;
 

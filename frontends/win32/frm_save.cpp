@@ -1,7 +1,6 @@
 #include "frm_save.h"
 
 #include "controls.h"
-#include "texts.h"
 
 #include <commctrl.h>
 
@@ -20,51 +19,28 @@ constexpr int id(FrmSaveControl control)
 
 FrmSave::FrmSave(SaveDialogEvents& events) : m_events(events)
 {
-    create(L"TamberlyFrmSave", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN,
-           texts::SaveDialogCaption, 5280, 3570);
+    create(L"TamberlyFrmSave", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, SaveDialog.caption,
+           SaveDialog.clientWidth, SaveDialog.clientHeight);
     buildControls();
-    rememberFocus(control(FrmSaveControl::DirEd));
+    rememberFocus(control(FrmSaveControl::FolderList));
+}
+
+int FrmSave::idOf(std::size_t index)
+{
+    return static_cast<int>(FrmSaveControl::FolderList) + static_cast<int>(index);
 }
 
 void FrmSave::buildControls()
 {
-    // Made in tab order; on screen the options stand .doc, .txt, other from the top. The options are
-    // one group, ended by the name box.
-    addControl(WC_LISTBOXW, u"", WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
-               id(FrmSaveControl::DirEd), {120, 120, 2175, 2115}, WS_EX_CLIENTEDGE);
-    addControl(WC_BUTTONW, texts::OtherFormat, OptionStyle | WS_GROUP, id(FrmSaveControl::StgOther),
-               {2520, 1680, 2655, 555});
-    addControl(WC_BUTTONW, texts::WordDocument, OptionStyle, id(FrmSaveControl::StgDoc),
-               {2520, 720, 2415, 255});
-    const HWND txt = addControl(WC_BUTTONW, texts::TextDocument, OptionStyle, id(FrmSaveControl::StgTxt),
-                                {2520, 1200, 2415, 375});
-    SendMessageW(txt, BM_SETCHECK, BST_CHECKED, 0);
-    const HWND name = addControl(WC_EDITW, texts::InitialName, TextBoxStyle | WS_GROUP,
-                                 id(FrmSaveControl::TxtName), {1080, 2400, 3975, 375}, WS_EX_CLIENTEDGE);
-    addLabel(texts::NameLabel, id(FrmSaveControl::LblName), {120, 2520, 855, 255});
-    addControl(WC_BUTTONW, texts::OkCaption, PushButtonStyle, id(FrmSaveControl::CmdOK),
-               {4200, 3120, 855, 375});
-    addControl(WC_BUTTONW, texts::CancelCaption, PushButtonStyle, id(FrmSaveControl::CmdCancel),
-               {3120, 3120, 975, 375});
-    const HWND purpose = addControl(WC_EDITW, texts::InitialPurpose, TextBoxStyle,
-                                    id(FrmSaveControl::TxtHave), {1080, 3000, 1815, 375}, WS_EX_CLIENTEDGE);
-    addLabel(texts::PurposeLabel, id(FrmSaveControl::LblHave), {120, 3000, 855, 495});
-    const HWND drives = addDropDownList(id(FrmSaveControl::DskEd), {2640, 120, 2175, 315},
-                                        DriveListEntries * DriveListEntryHeight);
-    nameForAssistiveTechnology(control(FrmSaveControl::DirEd), texts::FolderListName);
-    nameForAssistiveTechnology(name, texts::NameLabel);
-    nameForAssistiveTechnology(purpose, texts::PurposeLabel);
-    nameForAssistiveTechnology(drives, texts::DriveListName);
+    static_assert(static_cast<int>(FrmSaveControl::DriveList) ==
+                      static_cast<int>(FrmSaveControl::FolderList) + SaveDialogControls.size() - 1,
+                  "one id for each control of the save dialog's description, in its order");
+    makeControls(SaveDialogControls, idOf);
 
     // A folder name too long for the list shows whole in a tool tip asked for as the mouse rests.
-    m_toolTips = makeToolTips(handle());
-    const HWND folders = control(FrmSaveControl::DirEd);
-    addToolTipAskingText(m_toolTips, folders);
+    const HWND folders = control(FrmSaveControl::FolderList);
+    addToolTipAskingText(toolTips(), folders);
     SetWindowSubclass(folders, folderListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
-
-    // No length limit: an edit takes 32767 characters unless told otherwise.
-    SendMessageW(name, EM_SETLIMITTEXT, 0, 0);
-    SendMessageW(purpose, EM_SETLIMITTEXT, 0, 0);
 }
 
 HWND FrmSave::control(FrmSaveControl control) const
@@ -81,7 +57,7 @@ LRESULT FrmSave::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header->code == TTN_GETDISPINFOW &&
-            header->idFrom == reinterpret_cast<UINT_PTR>(control(FrmSaveControl::DirEd))) {
+            header->idFrom == reinterpret_cast<UINT_PTR>(control(FrmSaveControl::FolderList))) {
             auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
             m_toolTipText = wide(folderToolTip(folderUnderCursor()));
             info->lpszText = m_toolTipText.data();
@@ -103,28 +79,28 @@ void FrmSave::command(int commandId, int code)
     switch (commandId) {
     case IDOK:
         // Enter: it opens the highlighted folder in the folder list and presses nothing.
-        if (GetFocus() == control(FrmSaveControl::DirEd))
+        if (GetFocus() == control(FrmSaveControl::FolderList))
             openHighlightedFolder();
         break;
-    case id(FrmSaveControl::DirEd):
+    case id(FrmSaveControl::FolderList):
         if (code == LBN_DBLCLK)
             openHighlightedFolder();
         break;
-    case id(FrmSaveControl::DskEd):
+    case id(FrmSaveControl::DriveList):
         if (code == CBN_DROPDOWN)
             widenDriveList();
         // Only the user's pick: a selection made from code sends no notification.
         if (code == CBN_SELCHANGE) {
-            const LRESULT index = SendMessageW(control(FrmSaveControl::DskEd), CB_GETCURSEL, 0, 0);
+            const LRESULT index = SendMessageW(control(FrmSaveControl::DriveList), CB_GETCURSEL, 0, 0);
             if (index != CB_ERR)
                 m_events.drivePicked(static_cast<std::size_t>(index));
         }
         break;
-    case id(FrmSaveControl::CmdOK):
+    case id(FrmSaveControl::OkButton):
         if (code == BN_CLICKED)
             m_events.ok();
         break;
-    case id(FrmSaveControl::CmdCancel):
+    case id(FrmSaveControl::CancelButton):
         if (code == BN_CLICKED)
             m_events.cancel();
         break;
@@ -137,7 +113,7 @@ void FrmSave::widenDriveList()
 {
     // The open list is as wide as its longest entry, so volumes whose labels begin alike stay apart;
     // sized as it opens, it follows the font and the entries of that moment.
-    const HWND list = control(FrmSaveControl::DskEd);
+    const HWND list = control(FrmSaveControl::DriveList);
     const HDC dc = GetDC(list);
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
     const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
@@ -166,7 +142,7 @@ LRESULT CALLBACK FrmSave::folderListProcedure(HWND list, UINT message, WPARAM wP
         const int row = dialog->folderUnderCursor();
         if (row != dialog->m_toolTipRow) {
             dialog->m_toolTipRow = row;
-            SendMessageW(dialog->m_toolTips, TTM_POP, 0, 0);
+            SendMessageW(dialog->toolTips(), TTM_POP, 0, 0);
         }
     }
     return DefSubclassProc(list, message, wParam, lParam);
@@ -174,7 +150,7 @@ LRESULT CALLBACK FrmSave::folderListProcedure(HWND list, UINT message, WPARAM wP
 
 int FrmSave::folderUnderCursor() const
 {
-    const HWND list = control(FrmSaveControl::DirEd);
+    const HWND list = control(FrmSaveControl::FolderList);
     POINT cursor{};
     GetCursorPos(&cursor);
     ScreenToClient(list, &cursor);
@@ -185,9 +161,9 @@ int FrmSave::folderUnderCursor() const
 
 std::u16string FrmSave::folderToolTip(int row) const
 {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_folderNames.size())
+    if (row < 0 || static_cast<std::size_t>(row) >= m_folderRows.size())
         return {};
-    const HWND list = control(FrmSaveControl::DirEd);
+    const HWND list = control(FrmSaveControl::FolderList);
     const auto length = SendMessageW(list, LB_GETTEXTLEN, row, 0);
     std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
     SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
@@ -201,22 +177,22 @@ std::u16string FrmSave::folderToolTip(int row) const
     GetClientRect(list, &client);
     // An entry is drawn a few pixels in from the list's edge.
     const bool cut = size.cx + 2 * GetSystemMetrics(SM_CXEDGE) > client.right;
-    return cut ? m_folderNames[static_cast<std::size_t>(row)] : std::u16string();
+    return cut ? m_folderRows[static_cast<std::size_t>(row)].name : std::u16string();
 }
 
 void FrmSave::openHighlightedFolder()
 {
-    const LRESULT index = SendMessageW(control(FrmSaveControl::DirEd), LB_GETCURSEL, 0, 0);
-    if (index < 0 || static_cast<std::size_t>(index) >= m_folderPaths.size())
+    const LRESULT index = SendMessageW(control(FrmSaveControl::FolderList), LB_GETCURSEL, 0, 0);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_folderRows.size())
         return;
-    const NativePath& folder = m_folderPaths[static_cast<std::size_t>(index)];
-    if (folder != m_folder)
+    const NativePath& folder = m_folderRows[static_cast<std::size_t>(index)].path;
+    if (opensAnotherFolder(m_folder, folder))
         m_events.folderOpened(folder);
 }
 
 void FrmSave::setDrives(const std::vector<std::u16string>& texts)
 {
-    const HWND list = control(FrmSaveControl::DskEd);
+    const HWND list = control(FrmSaveControl::DriveList);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     for (const std::u16string& text : texts)
         SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text).c_str()));
@@ -224,56 +200,44 @@ void FrmSave::setDrives(const std::vector<std::u16string>& texts)
 
 void FrmSave::setDriveIndex(std::size_t index)
 {
-    SendMessageW(control(FrmSaveControl::DskEd), CB_SETCURSEL, index, 0);
+    SendMessageW(control(FrmSaveControl::DriveList), CB_SETCURSEL, index, 0);
 }
 
 void FrmSave::showFolder(const FolderListing& listing)
 {
-    // The folders from the root down to the current one, each indented one step further, then the
-    // current folder's subfolders one step below it.
-    const HWND list = control(FrmSaveControl::DirEd);
+    const HWND list = control(FrmSaveControl::FolderList);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
-    m_folderPaths.clear();
-    m_folderNames.clear();
-    m_toolTipRow = -1;
-    std::size_t depth = 0;
-    const auto add = [&](const FolderEntry& entry, std::size_t indent) {
-        const std::wstring text = std::wstring(2 * indent, L' ') + wide(entry.name);
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        m_folderPaths.push_back(entry.path);
-        m_folderNames.push_back(entry.name);
-    };
-    for (const FolderEntry& step : listing.chain)
-        add(step, depth++);
-    const std::size_t current = m_folderPaths.empty() ? 0 : m_folderPaths.size() - 1;
-    for (const FolderEntry& child : listing.children)
-        add(child, depth);
+    FolderRows rows = folderRows(listing);
+    for (const FolderRow& row : rows.rows)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(row.text).c_str()));
+    m_folderRows = std::move(rows.rows);
     m_folder = listing.path;
-    SendMessageW(list, LB_SETCURSEL, current, 0);
+    m_toolTipRow = -1;
+    SendMessageW(list, LB_SETCURSEL, rows.current, 0);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }
 
 std::u16string FrmSave::nameText() const
 {
-    return windowText(control(FrmSaveControl::TxtName));
+    return windowText(control(FrmSaveControl::NameBox));
 }
 
 std::u16string FrmSave::purposeText() const
 {
-    return windowText(control(FrmSaveControl::TxtHave));
+    return windowText(control(FrmSaveControl::PurposeBox));
 }
 
 bool FrmSave::isChosen(FileOption option) const
 {
-    FrmSaveControl button = FrmSaveControl::StgTxt;
+    FrmSaveControl button = FrmSaveControl::TxtOption;
     switch (option) {
     case FileOption::Other:
-        button = FrmSaveControl::StgOther;
+        button = FrmSaveControl::OtherOption;
         break;
     case FileOption::Doc:
-        button = FrmSaveControl::StgDoc;
+        button = FrmSaveControl::DocOption;
         break;
     case FileOption::Txt:
         break;

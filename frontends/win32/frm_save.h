@@ -9,19 +9,20 @@
 
 namespace tamberly {
 
-// The save dialog's controls. None is IDOK or IDCANCEL: Enter and Esc press no button here.
+// The save dialog's controls, each beside its object name. None is IDOK or IDCANCEL: Enter and Esc
+// press no button here.
 enum class FrmSaveControl : int {
-    DirEd = 201,
-    StgOther,
-    StgDoc,
-    StgTxt,
-    TxtName,
-    LblName,
-    CmdOK,
-    CmdCancel,
-    TxtHave,
-    LblHave,
-    DskEd,
+    FolderList = 201, // dirEd
+    OtherOption,      // stgOther
+    DocOption,        // stgDoc
+    TxtOption,        // stgTxt
+    NameBox,          // txtName
+    NameLabel,        // lblName
+    OkButton,         // cmdOK
+    CancelButton,     // cmdCancel
+    PurposeBox,       // txtHave
+    PurposeLabel,     // lblHave
+    DriveList,        // dskEd
 };
 
 // The save dialog: modeless and without an owner, so the main window stays usable; a fixed border
@@ -48,6 +49,7 @@ protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    static int idOf(std::size_t index);
     void buildControls();
     void command(int id, int code);
     void openHighlightedFolder();
@@ -58,10 +60,8 @@ private:
 
     SaveDialogEvents& m_events;
     NativePath m_folder;
-    // The full path of each entry of the folder list, in its order, as the system spells it.
-    std::vector<NativePath> m_folderPaths;
-    std::vector<std::u16string> m_folderNames;
-    HWND m_toolTips = nullptr;
+    // The folder list's rows, in its order.
+    std::vector<FolderRow> m_folderRows;
     int m_toolTipRow = -1;
     std::wstring m_toolTipText;
 };

@@ -1,14 +1,9 @@
-#include "bcrypt_random_source.h"
-#include "file_writer_win.h"
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "guarded.h"
 #include "main_window.h"
 #include "process_hardening.h"
-#include "system_drives.h"
-#include "system_encoder.h"
-#include "system_folders.h"
-#include "system_user_name.h"
+#include "system_services.h"
 #include "win_clipboard.h"
 #include "win_message_boxes.h"
 #include "win_printer.h"
@@ -31,18 +26,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 
     tamberly::WinMessageBoxes messages;
     return tamberly::guardedRun(messages, [&] {
-        tamberly::BcryptRandomSource random;
+        tamberly::SystemServices system;
         tamberly::WinPrinter printer;
-        tamberly::SystemUserName userName;
         tamberly::WinProgramEnd programEnd;
-        tamberly::SystemDriveCatalogue drives;
-        tamberly::SystemFolderLister folders;
-        tamberly::WinFileWriter files;
-        tamberly::SystemEncoder encoder;
         tamberly::WinClipboard clipboard;
-        tamberly::SteadyClock clock;
-        const tamberly::Services services{messages, printer, userName, random,    programEnd, drives,
-                                          folders,  files,   encoder,  clipboard, clock};
+        const tamberly::Services services = system.with(messages, printer, programEnd, clipboard);
         tamberly::ProgramState state;
         tamberly::WinSaveDialogs saveDialogs;
 

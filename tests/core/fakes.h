@@ -289,13 +289,19 @@ public:
     void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override
     {
         if (failure)
-            throw FileWriteError(*failure, failureCode);
+            throw FileWriteError(*failure, failureCode, oldFileMovedTo, newFileLeftAt);
         written.push_back({spelt(target), std::string(bytes.begin(), bytes.end())});
+        if (oldFileLeft)
+            throw OldFileLeft(*oldFileLeft);
     }
 
     std::vector<WrittenFile> written;
     std::optional<FailureKind> failure; // when set, every write fails with it
     int failureCode = 0;
+    NativePath oldFileMovedTo; // where a failure says the old file went
+    NativePath newFileLeftAt;
+    // When set, every write is done and leaves the old file there.
+    std::optional<NativePath> oldFileLeft;
 };
 
 // Windows-1251 for ASCII, the Cyrillic letters and "€", the characters the tests write; it refuses

@@ -427,6 +427,51 @@ TEST_CASE("save dialog: a file OK cannot write is reported, the dialog stays ope
     }
 }
 
+TEST_CASE("save dialog: an old file that stays on the disk is named, whether the save went through or not")
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(RecordingFileWriter&)> outcome;
+        std::u16string message;
+        std::size_t written;
+        int ends; // a save that went through ends the program as any save does
+    };
+    const Row rows[] = {
+        {"saved, the old file left beside it",
+         [](RecordingFileWriter& files) { files.oldFileLeft = pathOfText(u"D:/.tamberly-7.tmp"); },
+         u"Ваш пароль сохранен в файле D:/MyPassword.txt. Прежний файл удалить не удалось, он остался под "
+         u"именем D:/.tamberly-7.tmp. Удалите его сами: в нем прежнее содержимое файла.",
+         1, 1},
+        {"not saved, the old file not put back",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::FileBusy;
+             files.failureCode = 5;
+             files.oldFileMovedTo = pathOfText(u"D:/.tamberly-7.tmp");
+             files.newFileLeftAt = pathOfText(u"D:/.tamberly-8.tmp");
+         },
+         u"Не удалось сохранить пароль в файле D:/MyPassword.txt: файл занят другой программой. Прежний "
+         u"файл не удалось вернуть на место, теперь он называется D:/.tamberly-7.tmp. Новый пароль остался "
+         u"в файле D:/.tamberly-8.tmp.",
+         0, 0},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            row.outcome(program.fakes.files);
+            program.forgetSoFar();
+
+            dialog.pressOk();
+            CHECK(program.fakes.messages.shown ==
+                  std::vector<ShownMessage>{{row.message, MessageStyle::Critical, u"Tamberly"}});
+            CHECK(program.fakes.files.written.size() == row.written);
+            CHECK(program.fakes.programEnd.ends == row.ends);
+        }
+    }
+}
+
 TEST_CASE("save dialog: a name that leaves the folder or a purpose that breaks the line writes nothing")
 {
     struct Row

@@ -1,6 +1,8 @@
 // Another program of the same user, for the tests to start:
 //   platform_child_win hold PATH        opens PATH without letting anyone delete or replace it, says
 //                                       "ready" and holds it until its input ends
+//   platform_child_win map PATH         maps PATH into its memory, letting others rename it, says
+//                                       "ready" and keeps it mapped until its input ends
 //   platform_child_win crash MARKER     hardens itself as the program does over a filter that was
 //                                       there before, then meets an exception nothing handles
 //   platform_child_win crash-unhardened MARKER   the same without hardening, to show the marker works
@@ -37,6 +39,14 @@ LONG WINAPI markReached(EXCEPTION_POINTERS*)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+void waitForInputEnd()
+{
+    char byte = 0;
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read > 0) {
+    }
+}
+
 int hold(const wchar_t* path)
 {
     const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -46,10 +56,28 @@ int hold(const wchar_t* path)
         return 1;
     }
     say("ready");
-    char byte = 0;
-    DWORD read = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read > 0) {
+    waitForInputEnd();
+    CloseHandle(file);
+    return 0;
+}
+
+int map(const wchar_t* path)
+{
+    const HANDLE file =
+        CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE mapping = file == INVALID_HANDLE_VALUE
+                               ? nullptr
+                               : CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const void* view = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    if (!view) {
+        say("failed " + std::to_string(GetLastError()));
+        return 1;
     }
+    say("ready");
+    waitForInputEnd();
+    UnmapViewOfFile(view);
+    CloseHandle(mapping);
     CloseHandle(file);
     return 0;
 }
@@ -97,6 +125,8 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring role = argc > 1 ? argv[1] : L"";
     if (role == L"hold" && argc == 3)
         return hold(argv[2]);
+    if (role == L"map" && argc == 3)
+        return map(argv[2]);
     if ((role == L"crash" || role == L"crash-unhardened") && argc == 3) {
         marker = argv[2];
         return crash(role == L"crash");
@@ -111,7 +141,8 @@ int wmain(int argc, wchar_t** argv)
         }
         return open(id, argv[3]);
     }
-    say("usage: hold PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS | open-named NAME "
+    say("usage: hold PATH | map PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS | open-named "
+        "NAME "
         "RIGHTS");
     return 2;
 }

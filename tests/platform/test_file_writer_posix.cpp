@@ -7,7 +7,7 @@
 #include <doctest/doctest.h>
 
 #include "file_size_signal.h"
-#include "file_writer_posix.h"
+#include "system_file_writer.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -406,7 +406,7 @@ struct Outcome
 
         const std::vector<unsigned char> bytes(row.bytes, 'n');
         try {
-            PosixFileWriter().replaceFile(target, bytes);
+            SystemFileWriter().replaceFile(target, bytes);
         } catch (const FileWriteError& error) {
             outcome.failure = error.kind();
         }

@@ -1,4 +1,4 @@
-#include "file_writer_win.h"
+#include "system_file_writer.h"
 #include "security_win.h"
 #include "win_fixtures.h"
 
@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // The tests reach every file in the long form themselves, so a folder deeper than 260 characters
-// is read as any other.
+// is read as any other; a path given in that form already is kept.
 std::wstring whole(const fs::path& path)
 {
-    return L"\\\\?\\" + path.native();
+    return path.native().starts_with(L"\\\\?\\") ? path.native() : L"\\\\?\\" + path.native();
 }
 
 std::string contentOf(const fs::path& file)
@@ -132,13 +132,63 @@ std::string kindName(std::optional<FailureKind> kind)
 std::optional<FailureKind> replace(const fs::path& target, const std::string& content)
 {
     try {
-        WinFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
+        SystemFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
                                     bytesOf(content));
     } catch (const FileWriteError& error) {
         CAPTURE(error.code());
         return error.kind();
     }
     return std::nullopt;
+}
+
+// What replaceFile said of a write that left an old file on the disk: where the old one is, and
+// where the new bytes are when they did not reach the target.
+fs::path pathOf(const NativePath& path)
+{
+    return fs::path(std::wstring(path.begin(), path.end()));
+}
+
+struct Leftover
+{
+    std::string what; // "written", "written, old file left", or the kind of failure
+    fs::path oldFile;
+    fs::path newFile;
+};
+
+Leftover replaceLeaving(const fs::path& target, const std::string& content)
+{
+    try {
+        SystemFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
+                                    bytesOf(content));
+    } catch (const OldFileLeft& left) {
+        return {"written, old file left", pathOf(left.path()), {}};
+    } catch (const FileWriteError& error) {
+        CAPTURE(error.code());
+        return {kindName(error.kind()), pathOf(error.oldFileMovedTo()), pathOf(error.newFileLeftAt())};
+    }
+    return {"written", {}, {}};
+}
+
+// Under Wine a second file whose name differs from the target's only in case can be made through the
+// Unix path of the folder; Windows names are looked up without regard to case, so that file takes the
+// target's name the moment the target is moved away, as a file another program makes then would.
+// Empty when the system is not Wine.
+std::optional<fs::path> unixFormOf(const fs::path& folder)
+{
+    using UnixName = char*(CDECL*)(const wchar_t*);
+    const auto unixName = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName)
+        return std::nullopt;
+    char* name = unixName(folder.c_str());
+    if (!name)
+        return std::nullopt;
+    // The path's bytes are the folder's name in UTF-8; the test's own folder names are ASCII.
+    std::wstring form = L"\\\\?\\unix";
+    for (const char* c = name; *c; ++c)
+        form += *c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(*c));
+    HeapFree(GetProcessHeap(), 0, name);
+    return fs::path(form);
 }
 
 // Whom a file's access list lets in: "user", "system", "administrators", or another SID as text.
@@ -305,4 +355,53 @@ TEST_CASE("a file that another program holds open is reported as busy and stays 
     // Once the other program lets go, the same save goes through.
     CHECK(kindName(replace(target, Line)) == "written");
     CHECK(contentOf(target) == Line);
+}
+
+TEST_CASE("an old file that cannot be removed once the new one is in place is named, not left in silence")
+{
+    // Another program has the old file mapped: it may be renamed, but not removed, and the system may
+    // even report the removal done.
+    const TempFolder folder;
+    const fs::path target = folder.path() / L"Мой пароль.txt";
+    writeFile(target, "old password");
+    ChildProcess mapper(L"map \"" + target.native() + L"\"");
+    REQUIRE(mapper.readLine() == "ready");
+
+    const Leftover left = replaceLeaving(target, Line);
+    CHECK(left.what == "written, old file left");
+    CHECK(contentOf(target) == Line);
+    // The path is the one the user can type, in the target's folder, and the old content is there.
+    CHECK(left.oldFile.parent_path() == folder.path());
+    CHECK(contentOf(left.oldFile) == "old password");
+    CHECK(namesIn(folder.path()) ==
+          std::set<std::wstring>{L"Мой пароль.txt", left.oldFile.filename().native()});
+    CHECK(mapper.finish() == 0);
+}
+
+TEST_CASE(
+    "an old file that cannot be put back keeps its new name, the new file is kept too, and both are named")
+{
+    const TempFolder folder;
+    const std::optional<fs::path> unixFolder = unixFormOf(folder.path());
+    if (!unixFolder) {
+        MESSAGE("only Wine lets the test give a second file the target's name part way through a save");
+        return;
+    }
+    // The other program's file, held open so that nothing replaces it, and the target beside it.
+    writeFile(folder.path() / L"X.TXT", "another program's");
+    writeFile(*unixFolder / L"x.txt", "old password");
+    REQUIRE(contentOf(folder.path() / L"x.txt") == "old password");
+    ChildProcess holder(L"hold \"" + (folder.path() / L"X.TXT").native() + L"\"");
+    REQUIRE(holder.readLine() == "ready");
+
+    const Leftover left = replaceLeaving(folder.path() / L"x.txt", Line);
+    CHECK(left.what == "busy");
+    CHECK(left.oldFile.parent_path() == folder.path());
+    CHECK(left.newFile.parent_path() == folder.path());
+    CHECK(contentOf(left.oldFile) == "old password");
+    CHECK(contentOf(left.newFile) == Line);
+    CHECK(contentOf(folder.path() / L"X.TXT") == "another program's");
+    CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"X.TXT", left.oldFile.filename().native(),
+                                                           left.newFile.filename().native()});
+    CHECK(holder.finish() == 0);
 }

@@ -46,19 +46,6 @@ struct Tree
     TempFolder temp;
 };
 
-// The chain a folder list shows for an absolute, clean path: "/" and then each folder down to it.
-std::vector<FolderEntry> chainOf(const std::u16string& path)
-{
-    std::vector<FolderEntry> chain{{u"/", pathOfText(u"/")}};
-    for (std::size_t end = path.find(u'/', 1); path.size() > 1; end = path.find(u'/', end + 1)) {
-        const std::u16string step = path.substr(0, end);
-        chain.push_back({step.substr(step.rfind(u'/') + 1), pathOfText(step)});
-        if (end == std::u16string::npos)
-            break;
-    }
-    return chain;
-}
-
 std::vector<std::u16string> names(const std::vector<FolderEntry>& entries)
 {
     std::vector<std::u16string> result;
@@ -104,8 +91,8 @@ TEST_CASE("the folder lister gives the chain from the root and the visible subfo
             const std::u16string shown = tree.path() + fromUtf8(row.shown);
             const FolderListing listing = lister.list(pathOfText(tree.path() + fromUtf8(row.asked)));
             CHECK(shownPath(listing.path) == shown);
-            CHECK(names(listing.chain) == names(chainOf(shown)));
-            CHECK(paths(listing.chain) == paths(chainOf(shown)));
+            CHECK(names(listing.chain) == names(folderChain(pathOfText(shown))));
+            CHECK(paths(listing.chain) == paths(folderChain(pathOfText(shown))));
             CHECK(names(listing.children) == row.children);
             std::vector<std::u16string> childPaths;
             for (const std::u16string& child : row.children)

@@ -57,19 +57,6 @@ struct Tree
     TempFolder temp;
 };
 
-// The chain a folder list shows for an absolute, clean path: the drive's root, then each folder.
-std::vector<FolderEntry> chainOf(const std::u16string& path)
-{
-    std::vector<FolderEntry> chain{{path.substr(0, 3), path.substr(0, 3)}};
-    for (std::size_t end = path.find(u'\\', 3); path.size() > 3; end = path.find(u'\\', end + 1)) {
-        const std::u16string step = path.substr(0, end);
-        chain.push_back({step.substr(step.rfind(u'\\') + 1), step});
-        if (end == std::u16string::npos)
-            break;
-    }
-    return chain;
-}
-
 std::vector<std::u16string> names(const std::vector<FolderEntry>& entries)
 {
     std::vector<std::u16string> result;
@@ -114,8 +101,8 @@ TEST_CASE("the Windows folder lister gives the chain from the drive's root and t
             const std::u16string shown = tree.path(row.shown);
             const FolderListing listing = lister.list(pathOf(tree.path(row.asked)));
             CHECK(text(listing.path) == shown);
-            CHECK(names(listing.chain) == names(chainOf(shown)));
-            CHECK(paths(listing.chain) == paths(chainOf(shown)));
+            CHECK(names(listing.chain) == names(folderChain(pathOfText(shown))));
+            CHECK(paths(listing.chain) == paths(folderChain(pathOfText(shown))));
             CHECK(names(listing.children) == row.children);
             std::vector<std::u16string> childPaths;
             for (const std::u16string& child : row.children)
@@ -221,7 +208,7 @@ TEST_CASE("a folder deeper than 260 characters is listed like any other")
 
     const FolderListing listing = SystemFolderLister().list(pathOf(deep));
     CHECK(text(listing.path) == deep);
-    CHECK(paths(listing.chain) == paths(chainOf(deep)));
+    CHECK(paths(listing.chain) == paths(folderChain(pathOfText(deep))));
     CHECK(names(listing.children) == std::vector<std::u16string>{u"ключи"});
     CHECK(paths(listing.children) == std::vector<std::u16string>{deep + u"\\ключи"});
 }

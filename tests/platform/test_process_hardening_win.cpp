@@ -95,7 +95,10 @@ TEST_CASE("another process of the same user may see the hardened process and end
     }
 }
 
-TEST_CASE("an exception that nothing handles ends the hardened process at once, and no other handler runs")
+// Under Wine an exception that no filter handles ends the process with its code as well, so this
+// shows only that the program's filter takes the place of the one there before; what error reporting
+// does is seen on Windows alone.
+TEST_CASE("the hardened process's own filter replaces the one installed before it, which never runs")
 {
     struct Row
     {

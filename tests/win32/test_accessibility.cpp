@@ -60,10 +60,10 @@ TEST_CASE("each text box and list is named for assistive technology as the Linux
         const Row rows[] = {
             {"txtdlin", window.control(FrmGenControl::LengthBox), texts::LengthToolTip, true},
             {"txtPass", window.control(FrmGenControl::PasswordBox), texts::PasswordToolTip, true},
-            {"txtName", dialog.control(FrmSaveControl::TxtName), texts::NameLabel, true},
-            {"txtHave", dialog.control(FrmSaveControl::TxtHave), texts::PurposeLabel, true},
-            {"dirEd", dialog.control(FrmSaveControl::DirEd), texts::FolderListName, false},
-            {"dskEd", dialog.control(FrmSaveControl::DskEd), texts::DriveListName, false},
+            {"txtName", dialog.control(FrmSaveControl::NameBox), texts::NameLabel, true},
+            {"txtHave", dialog.control(FrmSaveControl::PurposeBox), texts::PurposeLabel, true},
+            {"dirEd", dialog.control(FrmSaveControl::FolderList), texts::FolderListName, false},
+            {"dskEd", dialog.control(FrmSaveControl::DriveList), texts::DriveListName, false},
         };
         for (const Row& row : rows) {
             SUBCASE(row.name)
@@ -80,7 +80,7 @@ TEST_CASE("each text box and list is named for assistive technology as the Linux
         // Buttons, check boxes and options are named by their captions.
         CHECK(readable(accessibleName(window.control(FrmGenControl::GenerateButton))) ==
               readable(texts::GenerateCaption));
-        CHECK(readable(accessibleName(dialog.control(FrmSaveControl::StgDoc))) ==
+        CHECK(readable(accessibleName(dialog.control(FrmSaveControl::DocOption))) ==
               readable(texts::WordDocument));
     }
     CoUninitialize();

@@ -38,7 +38,7 @@ struct SaveDialogFixture
     // The folder list's entries as it shows them.
     std::vector<std::string> listTexts() const
     {
-        const HWND list = control(FrmSaveControl::DirEd);
+        const HWND list = control(FrmSaveControl::FolderList);
         std::vector<std::string> texts;
         const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
@@ -51,14 +51,14 @@ struct SaveDialogFixture
 
     void highlight(LRESULT entry) const
     {
-        SendMessageW(control(FrmSaveControl::DirEd), LB_SETCURSEL, entry, 0);
+        SendMessageW(control(FrmSaveControl::FolderList), LB_SETCURSEL, entry, 0);
     }
 
     // As the list reports a double-click on its highlighted entry.
     void doubleClick(LRESULT entry) const
     {
         highlight(entry);
-        const HWND list = control(FrmSaveControl::DirEd);
+        const HWND list = control(FrmSaveControl::FolderList);
         SendMessageW(dialog.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK),
                      reinterpret_cast<LPARAM>(list));
     }
@@ -82,21 +82,21 @@ struct ControlRow
 
 // The layout table, in tab order.
 const ControlRow controls[] = {
-    {"dirEd", FrmSaveControl::DirEd, WC_LISTBOXW, u"", {120, 120, 2175, 2115}},
+    {"dirEd", FrmSaveControl::FolderList, WC_LISTBOXW, u"", {120, 120, 2175, 2115}},
     {"stgOther",
-     FrmSaveControl::StgOther,
+     FrmSaveControl::OtherOption,
      WC_BUTTONW,
      u"Другой формат: (введите имя файла и расширение)",
      {2520, 1680, 2655, 555}},
-    {"stgDoc", FrmSaveControl::StgDoc, WC_BUTTONW, u"Документ Microsoft Word", {2520, 720, 2415, 255}},
-    {"stgTxt", FrmSaveControl::StgTxt, WC_BUTTONW, u"Текстовый документ (.txt)", {2520, 1200, 2415, 375}},
-    {"txtName", FrmSaveControl::TxtName, WC_EDITW, u"MyPassword", {1080, 2400, 3975, 375}},
-    {"lblName", FrmSaveControl::LblName, WC_STATICW, u"Имя файла ", {120, 2520, 855, 255}},
-    {"cmdOK", FrmSaveControl::CmdOK, WC_BUTTONW, u"\u041E\u041A", {4200, 3120, 855, 375}},
-    {"cmdCancel", FrmSaveControl::CmdCancel, WC_BUTTONW, u"Отмена", {3120, 3120, 975, 375}},
-    {"txtHave", FrmSaveControl::TxtHave, WC_EDITW, u"Для всего", {1080, 3000, 1815, 375}},
-    {"lblHave", FrmSaveControl::LblHave, WC_STATICW, u"Для чего пароль", {120, 3000, 855, 495}},
-    {"dskEd", FrmSaveControl::DskEd, WC_COMBOBOXW, u"c: [System]", {2640, 120, 2175, 315}},
+    {"stgDoc", FrmSaveControl::DocOption, WC_BUTTONW, u"Документ Microsoft Word", {2520, 720, 2415, 255}},
+    {"stgTxt", FrmSaveControl::TxtOption, WC_BUTTONW, u"Текстовый документ (.txt)", {2520, 1200, 2415, 375}},
+    {"txtName", FrmSaveControl::NameBox, WC_EDITW, u"MyPassword", {1080, 2400, 3975, 375}},
+    {"lblName", FrmSaveControl::NameLabel, WC_STATICW, u"Имя файла ", {120, 2520, 855, 255}},
+    {"cmdOK", FrmSaveControl::OkButton, WC_BUTTONW, u"\u041E\u041A", {4200, 3120, 855, 375}},
+    {"cmdCancel", FrmSaveControl::CancelButton, WC_BUTTONW, u"Отмена", {3120, 3120, 975, 375}},
+    {"txtHave", FrmSaveControl::PurposeBox, WC_EDITW, u"Для всего", {1080, 3000, 1815, 375}},
+    {"lblHave", FrmSaveControl::PurposeLabel, WC_STATICW, u"Для чего пароль", {120, 3000, 855, 495}},
+    {"dskEd", FrmSaveControl::DriveList, WC_COMBOBOXW, u"c: [System]", {2640, 120, 2175, 315}},
 };
 
 int id(FrmSaveControl control)
@@ -147,14 +147,14 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the save dialog's controls carry their sty
         LONG clear;
     };
     const Row rows[] = {
-        {"dirEd keeps its height and reports double-clicks", FrmSaveControl::DirEd,
+        {"dirEd keeps its height and reports double-clicks", FrmSaveControl::FolderList,
          LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_TABSTOP, 0},
-        {"dskEd is a drop-down list", FrmSaveControl::DskEd, CBS_DROPDOWNLIST | WS_TABSTOP, 0},
-        {"stgOther opens the group", FrmSaveControl::StgOther, BS_AUTORADIOBUTTON | WS_GROUP, 0},
-        {"stgDoc", FrmSaveControl::StgDoc, BS_AUTORADIOBUTTON, WS_GROUP},
-        {"txtName closes the group", FrmSaveControl::TxtName, WS_GROUP | WS_TABSTOP, ES_MULTILINE},
-        {"cmdOK is no default button", FrmSaveControl::CmdOK, WS_TABSTOP, BS_DEFPUSHBUTTON},
-        {"lblHave takes no focus", FrmSaveControl::LblHave, 0, WS_TABSTOP},
+        {"dskEd is a drop-down list", FrmSaveControl::DriveList, CBS_DROPDOWNLIST | WS_TABSTOP, 0},
+        {"stgOther opens the group", FrmSaveControl::OtherOption, BS_AUTORADIOBUTTON | WS_GROUP, 0},
+        {"stgDoc", FrmSaveControl::DocOption, BS_AUTORADIOBUTTON, WS_GROUP},
+        {"txtName closes the group", FrmSaveControl::NameBox, WS_GROUP | WS_TABSTOP, ES_MULTILINE},
+        {"cmdOK is no default button", FrmSaveControl::OkButton, WS_TABSTOP, BS_DEFPUSHBUTTON},
+        {"lblHave takes no focus", FrmSaveControl::PurposeLabel, 0, WS_TABSTOP},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -172,15 +172,15 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the save dialog starts with its values")
     CHECK(dialog.isChosen(FileOption::Txt));
     CHECK_FALSE(dialog.isChosen(FileOption::Doc));
     CHECK_FALSE(dialog.isChosen(FileOption::Other));
-    CHECK(SendMessageW(control(FrmSaveControl::DskEd), CB_GETCURSEL, 0, 0) == 1);
+    CHECK(SendMessageW(control(FrmSaveControl::DriveList), CB_GETCURSEL, 0, 0) == 1);
 }
 
 TEST_CASE_FIXTURE(SaveDialogFixture, "choosing an option un-chooses the others")
 {
-    SendMessageW(control(FrmSaveControl::StgDoc), BM_CLICK, 0, 0);
+    SendMessageW(control(FrmSaveControl::DocOption), BM_CLICK, 0, 0);
     CHECK(dialog.isChosen(FileOption::Doc));
     CHECK_FALSE(dialog.isChosen(FileOption::Txt));
-    SendMessageW(control(FrmSaveControl::StgOther), BM_CLICK, 0, 0);
+    SendMessageW(control(FrmSaveControl::OtherOption), BM_CLICK, 0, 0);
     CHECK(dialog.isChosen(FileOption::Other));
     CHECK_FALSE(dialog.isChosen(FileOption::Doc));
     CHECK(events.calls.empty());
@@ -191,16 +191,16 @@ TEST_CASE_FIXTURE(SaveDialogFixture,
 {
     dialog.show();
     const auto roundWith = [](FrmSaveControl option) {
-        return std::vector<int>{id(FrmSaveControl::DirEd),     id(option),
-                                id(FrmSaveControl::TxtName),   id(FrmSaveControl::CmdOK),
-                                id(FrmSaveControl::CmdCancel), id(FrmSaveControl::TxtHave),
-                                id(FrmSaveControl::DskEd)};
+        return std::vector<int>{id(FrmSaveControl::FolderList),     id(option),
+                                id(FrmSaveControl::NameBox),   id(FrmSaveControl::OkButton),
+                                id(FrmSaveControl::CancelButton), id(FrmSaveControl::PurposeBox),
+                                id(FrmSaveControl::DriveList)};
     };
-    CHECK(joined(tabRound(dialog.handle(), control(FrmSaveControl::DirEd))) ==
-          joined(roundWith(FrmSaveControl::StgTxt)));
-    SendMessageW(control(FrmSaveControl::StgDoc), BM_CLICK, 0, 0);
-    CHECK(joined(tabRound(dialog.handle(), control(FrmSaveControl::DirEd))) ==
-          joined(roundWith(FrmSaveControl::StgDoc)));
+    CHECK(joined(tabRound(dialog.handle(), control(FrmSaveControl::FolderList))) ==
+          joined(roundWith(FrmSaveControl::TxtOption)));
+    SendMessageW(control(FrmSaveControl::DocOption), BM_CLICK, 0, 0);
+    CHECK(joined(tabRound(dialog.handle(), control(FrmSaveControl::FolderList))) ==
+          joined(roundWith(FrmSaveControl::DocOption)));
 }
 
 TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the file types")
@@ -215,11 +215,11 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the f
     };
     // The group in tab order: stgOther, stgDoc, stgTxt.
     const Row rows[] = {
-        {"down from the last wraps to the first", FrmSaveControl::StgTxt, VK_DOWN, FrmSaveControl::StgOther,
+        {"down from the last wraps to the first", FrmSaveControl::TxtOption, VK_DOWN, FrmSaveControl::OtherOption,
          FileOption::Other},
-        {"up from the last", FrmSaveControl::StgTxt, VK_UP, FrmSaveControl::StgDoc, FileOption::Doc},
-        {"right from the first", FrmSaveControl::StgOther, VK_RIGHT, FrmSaveControl::StgDoc, FileOption::Doc},
-        {"left from the first wraps to the last", FrmSaveControl::StgOther, VK_LEFT, FrmSaveControl::StgTxt,
+        {"up from the last", FrmSaveControl::TxtOption, VK_UP, FrmSaveControl::DocOption, FileOption::Doc},
+        {"right from the first", FrmSaveControl::OtherOption, VK_RIGHT, FrmSaveControl::DocOption, FileOption::Doc},
+        {"left from the first wraps to the last", FrmSaveControl::OtherOption, VK_LEFT, FrmSaveControl::TxtOption,
          FileOption::Txt},
     };
     dialog.show();
@@ -237,8 +237,8 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the f
 TEST_CASE_FIXTURE(SaveDialogFixture, "labels and option buttons are teal")
 {
     for (const FrmSaveControl teal :
-         {FrmSaveControl::LblName, FrmSaveControl::LblHave, FrmSaveControl::StgOther, FrmSaveControl::StgDoc,
-          FrmSaveControl::StgTxt}) {
+         {FrmSaveControl::NameLabel, FrmSaveControl::PurposeLabel, FrmSaveControl::OtherOption, FrmSaveControl::DocOption,
+          FrmSaveControl::TxtOption}) {
         const StaticColours colours = staticColours(dialog.handle(), control(teal));
         CHECK(colours.brush == RGB(0, 128, 128));
         CHECK(colours.textBackground == RGB(0, 128, 128));
@@ -255,17 +255,17 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "each action in the save dialog reaches its
     };
     const Row rows[] = {
         {"OK",
-         [](SaveDialogFixture& f) { SendMessageW(f.control(FrmSaveControl::CmdOK), BM_CLICK, 0, 0); },
+         [](SaveDialogFixture& f) { SendMessageW(f.control(FrmSaveControl::OkButton), BM_CLICK, 0, 0); },
          {"ok"}},
         {"Cancel",
-         [](SaveDialogFixture& f) { SendMessageW(f.control(FrmSaveControl::CmdCancel), BM_CLICK, 0, 0); },
+         [](SaveDialogFixture& f) { SendMessageW(f.control(FrmSaveControl::CancelButton), BM_CLICK, 0, 0); },
          {"cancel"}},
         {"the close box",
          [](SaveDialogFixture& f) { SendMessageW(f.dialog.handle(), WM_CLOSE, 0, 0); },
          {"close box"}},
         {"the user picks a drive",
          [](SaveDialogFixture& f) {
-             const HWND list = f.control(FrmSaveControl::DskEd);
+             const HWND list = f.control(FrmSaveControl::DriveList);
              SendMessageW(list, CB_SETCURSEL, 2, 0);
              SendMessageW(f.dialog.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(list));
@@ -283,17 +283,17 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "each action in the save dialog reaches its
         {"Enter in the folder list opens the highlighted folder",
          [](SaveDialogFixture& f) {
              f.highlight(4);
-             pressKey(f.control(FrmSaveControl::DirEd), VK_RETURN);
+             pressKey(f.control(FrmSaveControl::FolderList), VK_RETURN);
          },
          {"folder C:\\Users\\Анна\\Фото"}},
         {"Enter in the name box does nothing",
-         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::TxtName), VK_RETURN); },
+         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::NameBox), VK_RETURN); },
          {}},
         {"Enter on OK does nothing",
-         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::CmdOK), VK_RETURN); },
+         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::OkButton), VK_RETURN); },
          {}},
         {"Esc in the purpose box does nothing",
-         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::TxtHave), VK_ESCAPE); },
+         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::PurposeBox), VK_ESCAPE); },
          {}},
         {"a drive set from code is no pick",
          [](SaveDialogFixture& f) {
@@ -321,12 +321,12 @@ TEST_CASE_FIXTURE(
     const std::vector<std::string> expected = {"C:\\", "  Users", "    Анна", "      Documents",
                                                "      Фото"};
     CHECK(joined(listTexts()) == joined(expected));
-    CHECK(SendMessageW(control(FrmSaveControl::DirEd), LB_GETCURSEL, 0, 0) == 2);
+    CHECK(SendMessageW(control(FrmSaveControl::FolderList), LB_GETCURSEL, 0, 0) == 2);
 }
 
 TEST_CASE_FIXTURE(SaveDialogFixture, "the drive list shows the drives and its closed height is its place's")
 {
-    const HWND list = control(FrmSaveControl::DskEd);
+    const HWND list = control(FrmSaveControl::DriveList);
     CHECK(SendMessageW(list, CB_GETCOUNT, 0, 0) == 3);
     dialog.setDriveIndex(2);
     CHECK(readable(windowText(list)) == "d:");
@@ -350,7 +350,7 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the open drive list is as wide as its long
 {
     const std::u16string longest = u"e: [Резервная копия документов 2024]";
     dialog.setDrives({u"c:", longest, u"f:"});
-    const HWND list = control(FrmSaveControl::DskEd);
+    const HWND list = control(FrmSaveControl::DriveList);
     const HDC dc = GetDC(list);
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
     SIZE text{};
@@ -381,7 +381,7 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "a folder name cut short in the folder list
                        {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}},
                        {{longName, u"C:\\Users\\" + longName}, {u"Анна", u"C:\\Users\\Анна"}}});
     dialog.show();
-    const HWND list = control(FrmSaveControl::DirEd);
+    const HWND list = control(FrmSaveControl::FolderList);
     // What the tool tip asks for while the mouse rests on an entry.
     const auto tipOver = [&](LRESULT entry) {
         RECT rect{};
@@ -405,8 +405,8 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "a folder name cut short in the folder list
 TEST_CASE_FIXTURE(SaveDialogFixture, "Cancel's hide and a later show keep what the user typed")
 {
     dialog.show();
-    SetWindowTextW(control(FrmSaveControl::TxtName), L"Пароли");
-    SendMessageW(control(FrmSaveControl::StgDoc), BM_CLICK, 0, 0);
+    SetWindowTextW(control(FrmSaveControl::NameBox), L"Пароли");
+    SendMessageW(control(FrmSaveControl::DocOption), BM_CLICK, 0, 0);
     dialog.hide();
     CHECK_FALSE(IsWindowVisible(dialog.handle()));
     dialog.show();

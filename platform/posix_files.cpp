@@ -1,0 +1,218 @@
+#include "posix_files.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace tamberly::posix {
+
+namespace {
+
+constexpr char AccessListName[] = "system.posix_acl_access";
+
+FailureKind kindOf(int code)
+{
+    switch (code) {
+    case ENOSPC:
+        return FailureKind::NoSpace;
+    case EFBIG:
+        return FailureKind::FileTooLarge;
+    case EDQUOT:
+        return FailureKind::Quota;
+    case EACCES:
+    case EPERM:
+        return FailureKind::NoPermission;
+    case EROFS:
+        return FailureKind::ReadOnlyFileSystem;
+    case ENOENT:
+    case ENOTDIR:
+        return FailureKind::FolderMissing;
+    case ENAMETOOLONG:
+        return FailureKind::NameTooLong;
+    case EISDIR:
+        return FailureKind::NotRegularFile;
+    case EIO:
+        return FailureKind::IoError;
+    default:
+        return FailureKind::Other;
+    }
+}
+
+std::vector<char> attributeNames(int fd)
+{
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0 && errno == ENOTSUP) // a file system without attributes
+            return {};
+        if (size < 0)
+            failWithErrno();
+        std::vector<char> names(static_cast<std::size_t>(size));
+        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        if (got >= 0) {
+            names.resize(static_cast<std::size_t>(got));
+            return names;
+        }
+        if (errno != ERANGE) // ERANGE: an attribute came meanwhile
+            failWithErrno();
+    }
+}
+
+std::optional<std::string> attributeValue(int fd, const char* name)
+{
+    for (;;) {
+        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        if (size < 0)
+            return std::nullopt;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        if (got >= 0) {
+            value.resize(static_cast<std::size_t>(got));
+            return value;
+        }
+        if (errno != ERANGE)
+            return std::nullopt;
+    }
+}
+
+} // namespace
+
+[[noreturn]] void fail(int code)
+{
+    throw FileWriteError(kindOf(code), code);
+}
+
+[[noreturn]] void failWithErrno()
+{
+    fail(errno);
+}
+
+[[noreturn]] void refuse(FailureKind kind)
+{
+    throw FileWriteError(kind, 0);
+}
+
+bool mayNotChange(int code)
+{
+    return code == EPERM || code == EACCES;
+}
+
+void Descriptor::close()
+{
+    const int fd = std::exchange(m_fd, -1);
+    if (::close(fd) != 0)
+        failWithErrno();
+}
+
+void writeAll(int fd, std::span<const unsigned char> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            failWithErrno();
+        }
+        if (written == 0)
+            fail(EIO);
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+}
+
+void sync(int fd)
+{
+    if (::fsync(fd) != 0)
+        failWithErrno();
+}
+
+void checkFileSizeLimit(std::size_t size)
+{
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        fail(EFBIG);
+}
+
+TemporaryFile::TemporaryFile(int folder) : m_folder(folder)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
+        m_name = ".tamberly-" + std::to_string(tag) + ".tmp";
+        Descriptor fd(::openat(folder, m_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                               S_IRUSR | S_IWUSR));
+        if (fd.get() >= 0) {
+            m_fd = std::move(fd);
+            return;
+        }
+        if (errno != EEXIST)
+            failWithErrno();
+    }
+    fail(EEXIST);
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    if (!m_kept)
+        ::unlinkat(m_folder, m_name.c_str(), 0);
+}
+
+TemporaryFile temporaryIn(int folder)
+{
+    try {
+        return TemporaryFile(folder);
+    } catch (const FileWriteError& error) {
+        struct stat status = {};
+        if (error.code() == ENOENT && ::fstat(folder, &status) == 0 && S_ISDIR(status.st_mode))
+            throw FileWriteError(FailureKind::NoPermission, ENOENT);
+        throw;
+    }
+}
+
+void syncFolderIfPossible(int folder) noexcept
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::optional<std::vector<Attribute>> carriedAttributes(int fd)
+{
+    std::vector<Attribute> attributes;
+    const std::vector<char> names = attributeNames(fd);
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name(names.data() + at);
+        at += name.size() + 1;
+        const bool carried =
+            name == AccessListName || name.starts_with("user.") || name.starts_with("security.");
+        if (!carried)
+            return std::nullopt;
+        std::optional<std::string> value = attributeValue(fd, name.c_str());
+        if (!value)
+            return std::nullopt;
+        attributes.push_back({name, std::move(*value)});
+    }
+    return attributes;
+}
+
+bool carryAttributes(int fd, const std::vector<Attribute>& attributes)
+{
+    bool hasAccessList = false;
+    for (const Attribute& attribute : attributes) {
+        hasAccessList = hasAccessList || attribute.name == AccessListName;
+        if (attributeValue(fd, attribute.name.c_str()) == attribute.value)
+            continue; // the system gave it already (a security label)
+        if (::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size(), 0) != 0)
+            return false;
+    }
+    if (!hasAccessList && ::fremovexattr(fd, AccessListName) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return false;
+    return true;
+}
+
+} // namespace tamberly::posix

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "file_writer.h"
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+// The POSIX file writer's parts: checked system calls that fail with a FileWriteError, the private
+// temporary file, and the attributes a replaced file carries over.
+namespace tamberly::posix {
+
+[[noreturn]] void fail(int code);
+[[noreturn]] void failWithErrno();
+[[noreturn]] void refuse(FailureKind kind);
+// Whether the system refused a change of owner or mode as not this user's to make.
+bool mayNotChange(int code);
+
+// Closes on every way out; close() itself is checked where the data depends on it.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+
+    int get() const noexcept { return m_fd; }
+    void close();
+
+private:
+    int m_fd;
+};
+
+void writeAll(int fd, std::span<const unsigned char> bytes);
+void sync(int fd);
+// A file-size limit is known before anything is written, so no file is begun that it would cut.
+void checkFileSizeLimit(std::size_t size);
+
+// A new, empty file next to the target that only its owner can read; removed again unless kept.
+class TemporaryFile
+{
+public:
+    explicit TemporaryFile(int folder);
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+
+    Descriptor& descriptor() { return m_fd; }
+    const std::string& name() const { return m_name; }
+    void keep() { m_kept = true; }
+
+private:
+    int m_folder;
+    std::string m_name;
+    Descriptor m_fd;
+    bool m_kept = false;
+};
+
+// Makes the temporary file; a folder that is there but makes no files (/proc) is not a missing one.
+TemporaryFile temporaryIn(int folder);
+
+// Once the new file has its name, the save is done; a folder that cannot be opened for reading or
+// cannot be synced leaves the rename as durable as the file system makes it.
+void syncFolderIfPossible(int folder) noexcept;
+
+struct Attribute
+{
+    std::string name;
+    std::string value;
+};
+
+// The old file's access list and the extended attributes a new file can carry; nothing when one of
+// them cannot be read or is of a kind that cannot be carried over.
+std::optional<std::vector<Attribute>> carriedAttributes(int fd);
+// Gives the new file the old one's attributes; false when the system refuses one. An access list
+// the new file took from its folder's default goes when the old file had none, so the old mode alone
+// decides who may read.
+bool carryAttributes(int fd, const std::vector<Attribute>& attributes);
+
+} // namespace tamberly::posix

@@ -20,19 +20,9 @@ inline QStringList callsOf(const std::vector<std::string>& calls)
 
 // The services a window needs: the shared stand-ins with two drives, "/" and "/home", where the
 // program works, and the offscreen platform's clipboard, which only the test process sees.
-struct QtFakeServices
+struct QtFakeServices : FakeServices
 {
-    RecordingMessageBoxes messages;
-    RecordingPrinter printer;
-    FakeUserName userName;
-    ScriptedRandom random;
-    CountingProgramEnd programEnd;
-    FakeDriveCatalogue drives;
-    FakeFolderLister folders;
-    RecordingFileWriter files;
-    Windows1251Subset encoder;
-    QtClipboard clipboard;
-    ManualClock clock;
+    QtClipboard qtClipboard;
 
     QtFakeServices()
     {
@@ -41,11 +31,7 @@ struct QtFakeServices
         folders.working = u"/home";
     }
 
-    Services services()
-    {
-        return {messages, printer, userName, random,    programEnd, drives,
-                folders,  files,   encoder,  clipboard, clock};
-    }
+    Services services() { return servicesWith(qtClipboard); }
 };
 
 } // namespace tamberly::testing

@@ -356,10 +356,12 @@ struct FakeServices
     FakeClipboard clipboard;
     ManualClock clock;
 
-    Services services()
+    Services services() { return servicesWith(clipboard); }
+    // The same, with a clipboard of the test's own choosing.
+    Services servicesWith(Clipboard& other)
     {
-        return {messages, printer, userName, random,    programEnd, drives,
-                folders,  files,   encoder,  clipboard, clock};
+        return {messages, printer, userName, random, programEnd, drives,
+                folders,  files,   encoder,  other,  clock};
     }
 };
 

@@ -1,18 +1,14 @@
 #include "system_file_writer.h"
 
+#include "win_files.h"
+
 #include "long_path_win.h"
-#include "security_win.h"
-#include "windows_file_names.h"
 
 #include <windows.h>
 
-#include <aclapi.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <optional>
-#include <random>
 #include <string>
 #include <utility>
 
@@ -20,96 +16,10 @@ namespace tamberly {
 
 namespace {
 
-// The longest path the system takes, in the long form.
-constexpr std::size_t LongestPath = 32767;
-// Our own files beside the target: the prefix, a random 64-bit number, the suffix.
-constexpr std::wstring_view OwnPrefix = L".tamberly-";
-constexpr std::wstring_view OwnSuffix = L".tmp";
-constexpr std::size_t LongestOwnName =
-    OwnPrefix.size() + std::numeric_limits<std::uint64_t>::digits10 + 1 + OwnSuffix.size();
+using namespace win;
+
 // How long to wait before trying once more a step that another program may be holding up.
 constexpr DWORD RetryPause = 100;
-
-FailureKind kindOf(DWORD code)
-{
-    switch (code) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return FailureKind::NoSpace;
-    case ERROR_ACCESS_DENIED:
-        return FailureKind::NoPermission;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_USER_MAPPED_FILE:
-        return FailureKind::FileBusy;
-    case ERROR_WRITE_PROTECT:
-        return FailureKind::ReadOnlyFileSystem;
-    case ERROR_PATH_NOT_FOUND:
-        return FailureKind::FolderMissing;
-    case ERROR_FILENAME_EXCED_RANGE:
-        return FailureKind::PathTooLong;
-    case ERROR_CRC:
-    case ERROR_IO_DEVICE:
-        return FailureKind::IoError;
-    default:
-        return FailureKind::Other;
-    }
-}
-
-[[noreturn]] void fail(DWORD code)
-{
-    throw FileWriteError(kindOf(code), static_cast<int>(code));
-}
-
-[[noreturn]] void failWithLastError()
-{
-    fail(GetLastError());
-}
-
-class Handle
-{
-public:
-    explicit Handle(HANDLE handle) : m_handle(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle()
-    {
-        if (valid())
-            CloseHandle(m_handle);
-    }
-
-    bool valid() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE get() const noexcept { return m_handle; }
-    // Checked, since a close can be where buffered data first fails to reach the disk.
-    void close()
-    {
-        if (!CloseHandle(std::exchange(m_handle, INVALID_HANDLE_VALUE)))
-            failWithLastError();
-    }
-
-private:
-    HANDLE m_handle;
-};
-
-std::wstring_view nameOf(std::wstring_view path)
-{
-    return path.substr(path.rfind(L'\\') + 1);
-}
-
-std::wstring folderOf(std::wstring_view path)
-{
-    return std::wstring(path.substr(0, path.rfind(L'\\')));
-}
-
-// Said before anything is made, since past these limits a system may report the folder missing.
-void checkLength(std::wstring_view path)
-{
-    const std::size_t name = nameOf(path).size();
-    if (name > WindowsMaxFileNameLength)
-        throw FileWriteError(FailureKind::NameTooLong, ERROR_FILENAME_EXCED_RANGE);
-    if (path.size() - name + std::max(name, LongestOwnName) >= LongestPath)
-        throw FileWriteError(FailureKind::PathTooLong, ERROR_FILENAME_EXCED_RANGE);
-}
 
 // What the target names, in the long form: a link is followed to the file it names, which is the
 // one replaced.
@@ -166,142 +76,6 @@ Resolved resolve(const std::wstring& target)
         checkLength(resolved.path);
     }
     return resolved;
-}
-
-// Grants the saving user, the system and the administrators alone, as a new file of the Linux
-// program is 0600; the folder's inheritable entries are not added.
-class PrivateSecurity
-{
-public:
-    // Each part is checked as it is made, so a failure reports the error of the call that failed.
-    PrivateSecurity()
-        : m_user(made(userSid())), m_system(made(wellKnownSid(WinLocalSystemSid))),
-          m_administrators(made(wellKnownSid(WinBuiltinAdministratorsSid))),
-          m_acl(made(accessList(
-              {{m_user, FILE_ALL_ACCESS}, {m_system, FILE_ALL_ACCESS}, {m_administrators, FILE_ALL_ACCESS}})))
-    {
-        if (!InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-            !SetSecurityDescriptorDacl(&m_descriptor, TRUE, reinterpret_cast<ACL*>(m_acl.data()), FALSE) ||
-            !SetSecurityDescriptorControl(&m_descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
-            failWithLastError();
-        m_attributes.lpSecurityDescriptor = &m_descriptor;
-    }
-    PrivateSecurity(const PrivateSecurity&) = delete;
-    PrivateSecurity& operator=(const PrivateSecurity&) = delete;
-
-    SECURITY_ATTRIBUTES* attributes() { return &m_attributes; }
-
-private:
-    static std::vector<unsigned char> made(std::vector<unsigned char> part)
-    {
-        if (part.empty())
-            failWithLastError();
-        return part;
-    }
-
-    Sid m_user;
-    Sid m_system;
-    Sid m_administrators;
-    std::vector<unsigned char> m_acl;
-    SECURITY_DESCRIPTOR m_descriptor{};
-    SECURITY_ATTRIBUTES m_attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-};
-
-// Tries names of our own in the folder until claim takes one: claim says whether the name was free
-// and throws on any other failure.
-template <typename Claim> std::wstring claimOwnName(const std::wstring& folder, Claim claim)
-{
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
-        std::wstring path =
-            longPathIn(folder, std::wstring(OwnPrefix) + std::to_wstring(tag) + std::wstring(OwnSuffix));
-        if (claim(path))
-            return path;
-    }
-    fail(ERROR_FILE_EXISTS);
-}
-
-// A name of our own in the folder that nothing holds yet.
-std::wstring unusedName(const std::wstring& folder)
-{
-    return claimOwnName(folder, [](const std::wstring& path) {
-        if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
-            return false;
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_NOT_FOUND)
-            fail(error);
-        return true;
-    });
-}
-
-// A new, empty file in the target's folder, so the move stays on one volume; removed again unless
-// kept. Its name is short whatever the target's, so a long target name fails only where it is made.
-// Made encrypted when asked, so that the password never reaches the disk in plain text where the
-// old file was kept from it.
-class TemporaryFile
-{
-public:
-    TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security, bool encrypted)
-    {
-        const DWORD attributes = encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL;
-        m_path = claimOwnName(folder, [&](const std::wstring& path) {
-            const HANDLE handle =
-                CreateFileW(path.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, attributes, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                m_handle.emplace(handle);
-                return true;
-            }
-            const DWORD error = GetLastError();
-            if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-                fail(error);
-            return false;
-        });
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile()
-    {
-        m_handle.reset();
-        if (!m_kept)
-            DeleteFileW(m_path.c_str());
-    }
-
-    Handle& handle() { return *m_handle; }
-    const std::wstring& path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    std::wstring m_path;
-    std::optional<Handle> m_handle;
-    bool m_kept = false;
-};
-
-void writeAll(HANDLE file, std::span<const unsigned char> bytes)
-{
-    while (!bytes.empty()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr))
-            failWithLastError();
-        if (written == 0)
-            fail(ERROR_WRITE_FAULT);
-        bytes = bytes.subspan(written);
-    }
-}
-
-// The old file's owner goes to the new one where the system lets this user give it; elsewhere the
-// new file stays the user's own.
-void keepOwner(const std::wstring& from, const std::wstring& to)
-{
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(from.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return;
-    SetNamedSecurityInfoW(const_cast<wchar_t*>(to.c_str()), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner,
-                          nullptr, nullptr, nullptr);
-    LocalFree(descriptor);
 }
 
 // A move over a file that another program holds open without letting it be deleted is refused as

@@ -305,7 +305,7 @@ void TestFrmGenView::startValues()
     QCOMPARE(m_window->euphonyValue(), CheckValue::Checked);
     QCOMPARE(m_window->randomLengthValue(), CheckValue::Unchecked);
     QCOMPARE(QString::fromStdU16String(m_window->passwordText()), QString());
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmGenView::passwordBoxIsReadOnlyAndWraps()
@@ -495,7 +495,7 @@ void TestFrmGenView::tabOrder()
     m_window->setLengthInputVisible(lengthInputShown);
     QCOMPARE(QApplication::focusWidget(), control<QPushButton>("cmdGen"));
     QCOMPARE(focusWalk(Qt::Key(key), order.size()), order);
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmGenView::keys_data()
@@ -531,7 +531,7 @@ void TestFrmGenView::keys()
     widget->setFocus();
     QCOMPARE(QApplication::focusWidget(), widget);
     QTest::keyClick(widget, Qt::Key(key));
-    QCOMPARE(m_events->calls, reported);
+    QCOMPARE(callsOf(m_events->calls), reported);
     // Only program end closes the window, so that the save dialog goes with it.
     QVERIFY(m_window->isVisible());
 }
@@ -542,7 +542,7 @@ void TestFrmGenView::closeRequestQuits()
     // As the window system sends it when the user closes the window from outside.
     QCloseEvent request;
     QCoreApplication::sendEvent(m_window->windowHandle(), &request);
-    QCOMPARE(m_events->calls, QStringList{QStringLiteral("quit")});
+    QCOMPARE(callsOf(m_events->calls), QStringList{QStringLiteral("quit")});
     QVERIFY(m_window->isVisible());
 }
 
@@ -582,7 +582,7 @@ void TestFrmGenView::copyReachesItsEvent()
         copy->trigger();
         menu->close();
     }
-    QCOMPARE(m_events->calls, QStringList{QStringLiteral("copy")});
+    QCOMPARE(callsOf(m_events->calls), QStringList{QStringLiteral("copy")});
     // The box copies nothing itself: what goes to the clipboard is the program's to decide.
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), QStringLiteral("Rererere"));
@@ -657,7 +657,7 @@ void TestFrmGenView::selecting()
     }
     QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), selected);
     QCOMPARE(box->textCursor().selectedText(), selected);
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmGenView::buttonsReachTheirEvents_data()
@@ -686,7 +686,7 @@ void TestFrmGenView::buttonsReachTheirEvents()
 
     QVERIFY(showActive(m_window.get()));
     QTest::mouseClick(child<QPushButton>(m_window.get(), button), Qt::LeftButton);
-    QCOMPARE(m_events->calls, QStringList{event});
+    QCOMPARE(callsOf(m_events->calls), QStringList{event});
 }
 
 void TestFrmGenView::timerTicksOnlyOnceEventsAreSet()
@@ -703,7 +703,7 @@ void TestFrmGenView::timerTicksOnlyOnceEventsAreSet()
     window.setEvents(events);
     QVERIFY(timer->isActive());
     QTRY_VERIFY(events.ticks > 5);
-    QVERIFY(events.calls.isEmpty());
+    QVERIFY(events.calls.empty());
 
     // After a failed tick the presenter stops the timer for good.
     window.stopTicking();

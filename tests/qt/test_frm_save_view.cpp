@@ -306,7 +306,7 @@ void TestFrmSaveView::startValues()
     QVERIFY(!m_dialog->isChosen(FileOption::Other));
     QCOMPARE(QString::fromStdU16String(m_dialog->nameText()), QStringLiteral("MyPassword"));
     QCOMPARE(QString::fromStdU16String(m_dialog->purposeText()), QStringLiteral("Для всего"));
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmSaveView::tabOrder_data()
@@ -350,7 +350,7 @@ void TestFrmSaveView::tabOrder()
     QCOMPARE(focusWalk(Qt::Key(key), order.size()), order);
     // Passing through the group leaves the choice as it was.
     QCOMPARE(chosenOptions(), QStringList{chosen.isEmpty() ? QStringLiteral("stgTxt") : chosen});
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmSaveView::enterAndEscapeDoNothing_data()
@@ -383,7 +383,7 @@ void TestFrmSaveView::enterAndEscapeDoNothing()
     widget->setFocus();
     QCOMPARE(QApplication::focusWidget(), widget);
     QTest::keyClick(widget, Qt::Key(key));
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(control<QComboBox>(QStringLiteral("dskEd"))->currentIndex(), 1);
 }
@@ -434,7 +434,7 @@ void TestFrmSaveView::driveList()
         const QRect entry = popup->visualRect(drives->model()->index(0, 0));
         QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, entry.center());
     }
-    QCOMPARE(m_events->calls, reported);
+    QCOMPARE(callsOf(m_events->calls), reported);
     QCOMPARE(drives->currentIndex(), selected);
 }
 
@@ -493,7 +493,7 @@ void TestFrmSaveView::longDriveEntryShowsWhole()
         names << accessible->child(i)->text(QAccessible::Name);
     QCOMPARE(names, texts);
     box->hidePopup();
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmSaveView::folderList_data()
@@ -536,7 +536,7 @@ void TestFrmSaveView::folderList()
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     else if (action == QStringLiteral("Enter"))
         QTest::keyClick(list, Qt::Key_Return);
-    QCOMPARE(m_events->calls, reported);
+    QCOMPARE(callsOf(m_events->calls), reported);
     // The view only reports; the list moves when the presenter shows the opened folder.
     QCOMPARE(control<FolderList>(QStringLiteral("dirEd"))->path(), std::string("/home/u"));
 }
@@ -559,7 +559,7 @@ void TestFrmSaveView::lookAlikeFolders()
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     }
-    QCOMPARE(m_events->calls,
+    QCOMPARE(callsOf(m_events->calls),
              (QStringList{QStringLiteral("folderOpened ") + QString::fromLatin1(odd),
                           QStringLiteral("folderOpened ") + QString::fromLatin1(lookAlike)}));
 }
@@ -608,7 +608,7 @@ void TestFrmSaveView::showFolder()
     QCOMPARE(shown, rows);
     QCOMPARE(list->currentRow(), current);
     QCOMPARE(QString::fromStdString(list->path()), path);
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmSaveView::longFolderNameShowsWhole()
@@ -657,7 +657,7 @@ void TestFrmSaveView::buttonsReachTheirEvents()
 
     QVERIFY(showActive(m_dialog.get()));
     QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton);
-    QCOMPARE(m_events->calls, QStringList{event});
+    QCOMPARE(callsOf(m_events->calls), QStringList{event});
     // Hiding or ending is the presenter's answer, not the view's.
     QVERIFY(m_dialog->isVisible());
 }
@@ -669,7 +669,7 @@ void TestFrmSaveView::closeBox()
     // As the window system sends it when the user presses the close box.
     QCloseEvent request;
     QCoreApplication::sendEvent(m_dialog->windowHandle(), &request);
-    QCOMPARE(m_events->calls, QStringList{QStringLiteral("closeBox")});
+    QCOMPARE(callsOf(m_events->calls), QStringList{QStringLiteral("closeBox")});
     QVERIFY(!m_dialog->isVisible());
     // The window outlives its own close event; the presenter discards it later.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -730,7 +730,7 @@ void TestFrmSaveView::optionButtons()
                                                       {QStringLiteral("stgTxt"), FileOption::Txt}};
     for (const auto& [name, value] : options)
         QVERIFY2(m_dialog->isChosen(value) == (name == chosen), qPrintable(name));
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmSaveView::fileTypeKeys_data()
@@ -778,7 +778,7 @@ void TestFrmSaveView::fileTypeKeys()
     QTest::keyClick(focused, Qt::Key(key));
     QCOMPARE(QApplication::focusWidget()->objectName(), focusedAfter);
     QCOMPARE(chosenOptions(), QStringList{chosenAfter});
-    QVERIFY(m_events->calls.isEmpty());
+    QVERIFY(m_events->calls.empty());
 }
 
 void TestFrmSaveView::texts_data()

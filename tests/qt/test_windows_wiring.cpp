@@ -62,7 +62,7 @@ void TestWindowsWiring::saveOpensTheQtDialog()
     QFETCH(QString, leaveBy);
     QFETCH(bool, sameWindow);
 
-    FakeServices fakes;
+    QtFakeServices fakes;
     ProgramState state;
     QtSaveDialogs dialogs;
     FrmGen window;
@@ -100,7 +100,7 @@ void TestWindowsWiring::saveOpensTheQtDialog()
     QCOMPARE(first.isNull(), !sameWindow);
     QCOMPARE(child<QLineEdit>(second, QStringLiteral("txtName"))->text(),
              sameWindow ? QStringLiteral("mail") : QStringLiteral("MyPassword"));
-    QVERIFY(fakes.messages.shown.isEmpty());
+    QVERIFY(fakes.messages.shown.empty());
     QCOMPARE(fakes.programEnd.ends, 0);
 }
 
@@ -121,7 +121,7 @@ void TestWindowsWiring::copyLeavesTheClipboard()
     QFETCH(QString, then);
     QFETCH(QString, left);
 
-    FakeServices fakes;
+    QtFakeServices fakes;
     ProgramState state;
     QtSaveDialogs dialogs;
     FrmGen window;
@@ -155,7 +155,7 @@ void TestWindowsWiring::copyLeavesTheClipboard()
         fakes.clock.advance(1s);
     }
     QTRY_COMPARE(clipboard->text(), left);
-    QVERIFY(fakes.messages.shown.isEmpty());
+    QVERIFY(fakes.messages.shown.empty());
 }
 
 QTEST_MAIN(TestWindowsWiring)

@@ -45,7 +45,7 @@ std::u16string labelBefore(HWND control)
 TEST_CASE("each text box and list is named for assistive technology as the Linux program names it")
 {
     REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
-    IgnoredSaveEvents saveEvents;
+    IgnoredSaveDialogEvents saveEvents;
     {
         FrmGen window;
         FrmSave dialog(saveEvents);

@@ -124,21 +124,6 @@ private:
     BYTE m_before[256] = {};
 };
 
-class RecordingCopies final : public MainWindowEvents
-{
-public:
-    void generate() override {}
-    void clear() override {}
-    void print() override {}
-    void quit() override {}
-    void save() override {}
-    void about() override {}
-    void copy() override { ++copies; }
-    void tick() override {}
-
-    int copies = 0;
-};
-
 // Chooses Copy in the password box's context menu once the menu is up: by its access key, as a user
 // would, from the menu's own item text.
 void CALLBACK chooseCopy(HWND, UINT, UINT_PTR timer, DWORD)
@@ -221,7 +206,7 @@ TEST_CASE("the password box's Ctrl+C, Ctrl+Insert and context menu Copy reach th
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
-            RecordingCopies events;
+            RecordingMainWindowEvents events;
             FrmGen window;
             window.setEvents(events);
             window.show();
@@ -250,7 +235,7 @@ TEST_CASE("the password box's Ctrl+C, Ctrl+Insert and context menu Copy reach th
                 pumpPending();
                 break;
             }
-            CHECK(events.copies == 1);
+            CHECK(events.calls == std::vector<std::string>{"copy"});
             CHECK(readable(window.selectedPasswordText()) == "rer");
             // The box copies nothing itself: what goes to the clipboard is the program's to decide.
             CHECK(other.text() == u"before");

@@ -19,22 +19,6 @@ namespace tamberly::testing {
 
 namespace {
 
-class RecordingMainEvents final : public MainWindowEvents
-{
-public:
-    void generate() override { calls.push_back("generate"); }
-    void clear() override { calls.push_back("clear"); }
-    void print() override { calls.push_back("print"); }
-    void quit() override { calls.push_back("quit"); }
-    void save() override { calls.push_back("save"); }
-    void about() override { calls.push_back("about"); }
-    void copy() override { calls.push_back("copy"); }
-    void tick() override { ++ticks; }
-
-    std::vector<std::string> calls;
-    int ticks = 0;
-};
-
 struct MainWindowFixture
 {
     MainWindowFixture() { window.setEvents(events); }
@@ -42,7 +26,7 @@ struct MainWindowFixture
     HWND control(FrmGenControl id) const { return window.control(id); }
 
     FrmGen window;
-    RecordingMainEvents events;
+    RecordingMainWindowEvents events;
 };
 
 struct ControlRow
@@ -122,8 +106,10 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the main window and its controls carry the
     const Row rows[] = {
         // A caption only: no system menu, so no close box, and a border that does not resize.
         {"frmGen", window.handle(), WS_CAPTION, WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
-        {"cmdGen default", control(FrmGenControl::GenerateButton), BS_DEFPUSHBUTTON | BS_MULTILINE | WS_TABSTOP, 0},
-        {"cmdSave two lines", control(FrmGenControl::SaveButton), BS_MULTILINE | WS_TABSTOP, BS_DEFPUSHBUTTON},
+        {"cmdGen default", control(FrmGenControl::GenerateButton),
+         BS_DEFPUSHBUTTON | BS_MULTILINE | WS_TABSTOP, 0},
+        {"cmdSave two lines", control(FrmGenControl::SaveButton), BS_MULTILINE | WS_TABSTOP,
+         BS_DEFPUSHBUTTON},
         {"txtPass read-only without scroll bars", control(FrmGenControl::PasswordBox),
          ES_MULTILINE | ES_READONLY | WS_TABSTOP, WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL},
         {"txtdlin one line", control(FrmGenControl::LengthBox), WS_TABSTOP, ES_MULTILINE | ES_READONLY},
@@ -196,10 +182,10 @@ TEST_CASE_FIXTURE(MainWindowFixture,
                   "Tab goes round the controls in their order and skips a hidden length box")
 {
     const std::vector<int> expected = {
-        static_cast<int>(FrmGenControl::GenerateButton),         static_cast<int>(FrmGenControl::QuitButton),
-        static_cast<int>(FrmGenControl::LengthBox),        static_cast<int>(FrmGenControl::PasswordBox),
+        static_cast<int>(FrmGenControl::GenerateButton),    static_cast<int>(FrmGenControl::QuitButton),
+        static_cast<int>(FrmGenControl::LengthBox),         static_cast<int>(FrmGenControl::PasswordBox),
         static_cast<int>(FrmGenControl::RandomLengthCheck), static_cast<int>(FrmGenControl::PrintButton),
-        static_cast<int>(FrmGenControl::EuphonyCheck),        static_cast<int>(FrmGenControl::ClearButton),
+        static_cast<int>(FrmGenControl::EuphonyCheck),      static_cast<int>(FrmGenControl::ClearButton),
         static_cast<int>(FrmGenControl::SaveButton),        static_cast<int>(FrmGenControl::AboutButton),
     };
     window.show();
@@ -209,7 +195,8 @@ TEST_CASE_FIXTURE(MainWindowFixture,
     std::vector<int> withoutLength = expected;
     std::erase(withoutLength, static_cast<int>(FrmGenControl::LengthBox));
     CHECK(joined(tabRound(window.handle(), control(FrmGenControl::GenerateButton))) == joined(withoutLength));
-    for (const FrmGenControl hidden : {FrmGenControl::LengthBox, FrmGenControl::MaximumLabel, FrmGenControl::LengthLabel})
+    for (const FrmGenControl hidden :
+         {FrmGenControl::LengthBox, FrmGenControl::MaximumLabel, FrmGenControl::LengthLabel})
         CHECK_FALSE(IsWindowVisible(control(hidden)));
 
     window.setLengthInputVisible(true);
@@ -255,9 +242,12 @@ TEST_CASE_FIXTURE(MainWindowFixture, "each button's press reaches its command")
         const char* command;
     };
     const Row rows[] = {
-        {"cmdGen", FrmGenControl::GenerateButton, "generate"},  {"cmdQuit", FrmGenControl::QuitButton, "quit"},
-        {"cmdPrint", FrmGenControl::PrintButton, "print"}, {"lblClear", FrmGenControl::ClearButton, "clear"},
-        {"cmdSave", FrmGenControl::SaveButton, "save"},    {"Комманда1", FrmGenControl::AboutButton, "about"},
+        {"cmdGen", FrmGenControl::GenerateButton, "generate"},
+        {"cmdQuit", FrmGenControl::QuitButton, "quit"},
+        {"cmdPrint", FrmGenControl::PrintButton, "print"},
+        {"lblClear", FrmGenControl::ClearButton, "clear"},
+        {"cmdSave", FrmGenControl::SaveButton, "save"},
+        {"Комманда1", FrmGenControl::AboutButton, "about"},
     };
     window.show();
     for (const Row& row : rows) {

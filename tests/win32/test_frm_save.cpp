@@ -12,18 +12,6 @@ namespace tamberly::testing {
 
 namespace {
 
-class RecordingSaveEvents final : public SaveDialogEvents
-{
-public:
-    void drivePicked(std::size_t index) override { calls.push_back("drive " + std::to_string(index)); }
-    void folderOpened(const NativePath& path) override { calls.push_back("folder " + toUtf8(path)); }
-    void ok() override { calls.push_back("ok"); }
-    void cancel() override { calls.push_back("cancel"); }
-    void closeBox() override { calls.push_back("close box"); }
-
-    std::vector<std::string> calls;
-};
-
 struct SaveDialogFixture
 {
     SaveDialogFixture()
@@ -67,7 +55,7 @@ struct SaveDialogFixture
         u"C:\\Users\\Анна",
         {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}, {u"Анна", u"C:\\Users\\Анна"}},
         {{u"Documents", u"C:\\Users\\Анна\\Documents"}, {u"Фото", u"C:\\Users\\Анна\\Фото"}}};
-    RecordingSaveEvents events;
+    RecordingSaveDialogEvents events;
     FrmSave dialog{events};
 };
 
@@ -191,8 +179,8 @@ TEST_CASE_FIXTURE(SaveDialogFixture,
 {
     dialog.show();
     const auto roundWith = [](FrmSaveControl option) {
-        return std::vector<int>{id(FrmSaveControl::FolderList),     id(option),
-                                id(FrmSaveControl::NameBox),   id(FrmSaveControl::OkButton),
+        return std::vector<int>{id(FrmSaveControl::FolderList),   id(option),
+                                id(FrmSaveControl::NameBox),      id(FrmSaveControl::OkButton),
                                 id(FrmSaveControl::CancelButton), id(FrmSaveControl::PurposeBox),
                                 id(FrmSaveControl::DriveList)};
     };
@@ -215,12 +203,13 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the f
     };
     // The group in tab order: stgOther, stgDoc, stgTxt.
     const Row rows[] = {
-        {"down from the last wraps to the first", FrmSaveControl::TxtOption, VK_DOWN, FrmSaveControl::OtherOption,
-         FileOption::Other},
+        {"down from the last wraps to the first", FrmSaveControl::TxtOption, VK_DOWN,
+         FrmSaveControl::OtherOption, FileOption::Other},
         {"up from the last", FrmSaveControl::TxtOption, VK_UP, FrmSaveControl::DocOption, FileOption::Doc},
-        {"right from the first", FrmSaveControl::OtherOption, VK_RIGHT, FrmSaveControl::DocOption, FileOption::Doc},
-        {"left from the first wraps to the last", FrmSaveControl::OtherOption, VK_LEFT, FrmSaveControl::TxtOption,
-         FileOption::Txt},
+        {"right from the first", FrmSaveControl::OtherOption, VK_RIGHT, FrmSaveControl::DocOption,
+         FileOption::Doc},
+        {"left from the first wraps to the last", FrmSaveControl::OtherOption, VK_LEFT,
+         FrmSaveControl::TxtOption, FileOption::Txt},
     };
     dialog.show();
     for (const Row& row : rows) {
@@ -237,8 +226,8 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the f
 TEST_CASE_FIXTURE(SaveDialogFixture, "labels and option buttons are teal")
 {
     for (const FrmSaveControl teal :
-         {FrmSaveControl::NameLabel, FrmSaveControl::PurposeLabel, FrmSaveControl::OtherOption, FrmSaveControl::DocOption,
-          FrmSaveControl::TxtOption}) {
+         {FrmSaveControl::NameLabel, FrmSaveControl::PurposeLabel, FrmSaveControl::OtherOption,
+          FrmSaveControl::DocOption, FrmSaveControl::TxtOption}) {
         const StaticColours colours = staticColours(dialog.handle(), control(teal));
         CHECK(colours.brush == RGB(0, 128, 128));
         CHECK(colours.textBackground == RGB(0, 128, 128));
@@ -262,7 +251,7 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "each action in the save dialog reaches its
          {"cancel"}},
         {"the close box",
          [](SaveDialogFixture& f) { SendMessageW(f.dialog.handle(), WM_CLOSE, 0, 0); },
-         {"close box"}},
+         {"closeBox"}},
         {"the user picks a drive",
          [](SaveDialogFixture& f) {
              const HWND list = f.control(FrmSaveControl::DriveList);
@@ -270,13 +259,13 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "each action in the save dialog reaches its
              SendMessageW(f.dialog.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(list));
          },
-         {"drive 2"}},
+         {"drivePicked 2"}},
         {"a double-click on a subfolder opens it",
          [](SaveDialogFixture& f) { f.doubleClick(3); },
-         {"folder C:\\Users\\Анна\\Documents"}},
+         {"folderOpened C:\\Users\\Анна\\Documents"}},
         {"a double-click on a folder above opens it",
          [](SaveDialogFixture& f) { f.doubleClick(0); },
-         {"folder C:\\"}},
+         {"folderOpened C:\\"}},
         {"a double-click on the current folder does nothing",
          [](SaveDialogFixture& f) { f.doubleClick(2); },
          {}},
@@ -285,7 +274,7 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "each action in the save dialog reaches its
              f.highlight(4);
              pressKey(f.control(FrmSaveControl::FolderList), VK_RETURN);
          },
-         {"folder C:\\Users\\Анна\\Фото"}},
+         {"folderOpened C:\\Users\\Анна\\Фото"}},
         {"Enter in the name box does nothing",
          [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::NameBox), VK_RETURN); },
          {}},

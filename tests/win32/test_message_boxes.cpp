@@ -161,27 +161,12 @@ TEST_CASE("a message with a long path or name stays on the screen, every charact
 
 namespace {
 
-class TickingEvents final : public MainWindowEvents
-{
-public:
-    void generate() override {}
-    void clear() override {}
-    void print() override {}
-    void quit() override {}
-    void save() override {}
-    void about() override {}
-    void copy() override {}
-    void tick() override { ++ticks; }
-
-    int ticks = 0;
-};
-
 } // namespace
 
 TEST_CASE("while a message box is open neither window takes the user's actions, and the timer ticks on")
 {
-    TickingEvents events;
-    IgnoredSaveEvents saveEvents;
+    RecordingMainWindowEvents events;
+    IgnoredSaveDialogEvents saveEvents;
     FrmGen window;
     FrmSave dialog(saveEvents);
     window.setEvents(events);

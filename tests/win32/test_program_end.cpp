@@ -18,8 +18,8 @@ TEST_CASE("program end closes both windows at once and ends the message loop")
     for (const Row& row : rows) {
         SUBCASE(row.name)
         {
-            IgnoredMainEvents mainEvents;
-            IgnoredSaveEvents saveEvents;
+            IgnoredMainWindowEvents mainEvents;
+            IgnoredSaveDialogEvents saveEvents;
             FrmGen window;
             FrmSave dialog(saveEvents);
             window.setEvents(mainEvents);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "main_window.h"
-#include "save_dialog.h"
+#include "stand_ins.h"
 #include "utf.h"
 #include "window.h"
 
@@ -204,29 +203,5 @@ inline std::vector<int> tabRound(HWND window, HWND first)
         ids.push_back(GetDlgCtrlID(next));
     return ids;
 }
-
-// Windows whose actions go nowhere, for tests that look only at what the windows show.
-class IgnoredMainEvents final : public MainWindowEvents
-{
-public:
-    void generate() override {}
-    void clear() override {}
-    void print() override {}
-    void quit() override {}
-    void save() override {}
-    void about() override {}
-    void copy() override {}
-    void tick() override {}
-};
-
-class IgnoredSaveEvents final : public SaveDialogEvents
-{
-public:
-    void drivePicked(std::size_t) override {}
-    void folderOpened(const NativePath&) override {}
-    void ok() override {}
-    void cancel() override {}
-    void closeBox() override {}
-};
 
 } // namespace tamberly::testing

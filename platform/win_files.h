@@ -1,0 +1,128 @@
+#pragma once
+
+#include "file_writer.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "long_path_win.h"
+
+// The Windows file writer's parts: checked calls that fail with a FileWriteError, names of the
+// program's own beside the target, the private temporary file and the old file's owner.
+namespace tamberly::win {
+
+// The longest path the system takes, in the long form.
+constexpr std::size_t LongestPath = 32767;
+// Our own files beside the target: the prefix, a random 64-bit number, the suffix.
+constexpr std::wstring_view OwnPrefix = L".tamberly-";
+constexpr std::wstring_view OwnSuffix = L".tmp";
+constexpr std::size_t LongestOwnName =
+    OwnPrefix.size() + std::numeric_limits<std::uint64_t>::digits10 + 1 + OwnSuffix.size();
+
+// What a system error code means for the user.
+FailureKind kindOf(DWORD code);
+[[noreturn]] void fail(DWORD code);
+[[noreturn]] void failWithLastError();
+
+// Closes on every way out.
+class Handle
+{
+public:
+    explicit Handle(HANDLE handle) : m_handle(handle) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle()
+    {
+        if (valid())
+            CloseHandle(m_handle);
+    }
+
+    bool valid() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const noexcept { return m_handle; }
+    // Checked, since a close can be where buffered data first fails to reach the disk.
+    void close();
+
+private:
+    HANDLE m_handle;
+};
+
+std::wstring_view nameOf(std::wstring_view path);
+std::wstring folderOf(std::wstring_view path);
+// Said before anything is made, since past these limits a system may report the folder missing.
+void checkLength(std::wstring_view path);
+
+// Tries names of our own in the folder until claim takes one: claim says whether the name was free
+// and throws on any other failure.
+template <typename Claim> std::wstring claimOwnName(const std::wstring& folder, Claim claim)
+{
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
+        std::wstring path =
+            longPathIn(folder, std::wstring(OwnPrefix) + std::to_wstring(tag) + std::wstring(OwnSuffix));
+        if (claim(path))
+            return path;
+    }
+    fail(ERROR_FILE_EXISTS);
+}
+
+// A name of our own in the folder that nothing holds yet.
+std::wstring unusedName(const std::wstring& folder);
+
+// Grants the saving user, the system and the administrators alone, as a new file of the Linux
+// program is 0600; the folder's inheritable entries are not added.
+class PrivateSecurity
+{
+public:
+    PrivateSecurity();
+    PrivateSecurity(const PrivateSecurity&) = delete;
+    PrivateSecurity& operator=(const PrivateSecurity&) = delete;
+
+    SECURITY_ATTRIBUTES* attributes() { return &m_attributes; }
+
+private:
+    std::vector<unsigned char> m_user;
+    std::vector<unsigned char> m_system;
+    std::vector<unsigned char> m_administrators;
+    std::vector<unsigned char> m_acl;
+    SECURITY_DESCRIPTOR m_descriptor{};
+    SECURITY_ATTRIBUTES m_attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// A new, empty file in the target's folder, so the move stays on one volume; removed again unless
+// kept. Its name is short whatever the target's, so a long target name fails only where it is made.
+// Made encrypted when asked, so that the password never reaches the disk in plain text where the
+// old file was kept from it.
+class TemporaryFile
+{
+public:
+    TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security, bool encrypted);
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+
+    Handle& handle() { return *m_handle; }
+    const std::wstring& path() const { return m_path; }
+    void keep() { m_kept = true; }
+
+private:
+    std::wstring m_path;
+    std::optional<Handle> m_handle;
+    bool m_kept = false;
+};
+
+void writeAll(HANDLE file, std::span<const unsigned char> bytes);
+// The old file's owner goes to the new one where the system lets this user give it; elsewhere the
+// new file stays the user's own.
+void keepOwner(const std::wstring& from, const std::wstring& to);
+
+} // namespace tamberly::win

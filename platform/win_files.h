@@ -60,6 +60,17 @@ std::wstring folderOf(std::wstring_view path);
 // Said before anything is made, since past these limits a system may report the folder missing.
 void checkLength(std::wstring_view path);
 
+// The number in decimal digits; to_wstring would bring the C runtime's whole printf along.
+inline std::wstring decimal(std::uint64_t number)
+{
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + number % 10));
+        number /= 10;
+    } while (number != 0);
+    return digits;
+}
+
 // Tries names of our own in the folder until claim takes one: claim says whether the name was free
 // and throws on any other failure.
 template <typename Claim> std::wstring claimOwnName(const std::wstring& folder, Claim claim)
@@ -68,7 +79,7 @@ template <typename Claim> std::wstring claimOwnName(const std::wstring& folder, 
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::uint64_t tag = (std::uint64_t{random()} << 32) | random();
         std::wstring path =
-            longPathIn(folder, std::wstring(OwnPrefix) + std::to_wstring(tag) + std::wstring(OwnSuffix));
+            longPathIn(folder, std::wstring(OwnPrefix) + decimal(tag) + std::wstring(OwnSuffix));
         if (claim(path))
             return path;
     }

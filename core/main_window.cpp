@@ -7,8 +7,6 @@
 #include "tamberly_config.h"
 #include "texts.h"
 
-#include <exception>
-
 namespace tamberly {
 
 MainWindowPresenter::MainWindowPresenter(MainWindowView& view, const Services& services, ProgramState& state,
@@ -69,16 +67,18 @@ void MainWindowPresenter::tick()
 {
     if (!m_ticking)
         return;
+    std::u16string failure;
     try {
         tickOnce();
+        return;
     } catch (...) {
-        // A tick that fails once fails on every tick: ticking stops first, so the ticks that go on
-        // inside the message box's own loop cannot show it again, and the failure is told once.
-        m_ticking = false;
-        m_view.stopTicking();
-        const std::exception_ptr failure = std::current_exception();
-        guarded(m_services.messages, [&] { std::rethrow_exception(failure); });
+        failure = currentFailureMessage();
     }
+    // A tick that fails once fails on every tick: ticking stops first, so the ticks that go on inside
+    // the message box's own loop cannot show it again, and the failure is told once.
+    m_ticking = false;
+    m_view.stopTicking();
+    m_services.messages.show(failure, MessageStyle::Critical);
 }
 
 void MainWindowPresenter::tickOnce()

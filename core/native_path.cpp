@@ -16,13 +16,11 @@ template <typename Char> std::u16string shownNative(const std::basic_string<Char
     if constexpr (std::is_same_v<Char, char>) {
         return fromUtf8(native);
     } else {
-        const auto isHigh = [](char16_t c) { return c >= 0xD800 && c <= 0xDBFF; };
-        const auto isLow = [](char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
         std::u16string text(native.begin(), native.end());
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (isHigh(text[i]) && i + 1 < text.size() && isLow(text[i + 1]))
+            if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
                 ++i;
-            else if (isHigh(text[i]) || isLow(text[i]))
+            else if (isHighSurrogate(text[i]) || isLowSurrogate(text[i]))
                 text[i] = u'\uFFFD';
         }
         return text;

@@ -2,20 +2,11 @@
 
 #include "failure_reasons.h"
 #include "native_path.h"
+#include "utf.h"
 
 namespace tamberly {
 
 namespace {
-
-bool isHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 
 // NUL ends a name early for the system, and half of a surrogate pair has no form in a file name.
 bool hasInvalidChar(std::u16string_view text)

@@ -64,9 +64,9 @@ namespace {
 char32_t characterAt(std::u16string_view text, std::size_t& i)
 {
     const char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+    if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
         return 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    return c >= 0xD800 && c < 0xE000 ? Replacement : c;
+    return isHighSurrogate(text[i]) || isLowSurrogate(text[i]) ? Replacement : c;
 }
 
 } // namespace

@@ -117,11 +117,6 @@ inline constexpr std::array<ControlDescription, 12> MainWindowControls{{
     {u"Комманда1", ControlKind::CommandButton, texts::AboutCaption, {360, 2760, 2175, 375}},
 }};
 
-constexpr const ControlDescription& describe(MainWindowControl control)
-{
-    return MainWindowControls[static_cast<std::size_t>(control)];
-}
-
 // The save dialog's controls, in tab order; on screen the options stand .doc, .txt, other from the top.
 enum class SaveDialogControl : std::size_t {
     FolderList,
@@ -157,10 +152,5 @@ inline constexpr std::array<ControlDescription, 11> SaveDialogControls{{
     {u"lblHave", ControlKind::Label, texts::PurposeLabel, {120, 3000, 855, 495}},
     {u"dskEd", ControlKind::DriveList, u"", {2640, 120, 2175, 315}, {}, texts::DriveListName},
 }};
-
-constexpr const ControlDescription& describe(SaveDialogControl control)
-{
-    return SaveDialogControls[static_cast<std::size_t>(control)];
-}
 
 } // namespace tamberly

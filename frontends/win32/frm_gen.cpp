@@ -4,7 +4,6 @@
 #include "password_box_fit.h"
 #include "password_copy.h"
 #include "secret_text.h"
-#include "texts.h"
 
 #include <commctrl.h>
 
@@ -68,12 +67,19 @@ void FrmGen::buildControls()
     makeControls(MainWindowControls, idOf);
 }
 
-HFONT FrmGen::passwordFont(int size)
+int FrmGen::dialogFontSize() const
 {
     LOGFONTW logFont{};
     GetObjectW(font(), sizeof logFont, &logFont);
-    if (size == std::abs(logFont.lfHeight))
+    return std::abs(static_cast<int>(logFont.lfHeight));
+}
+
+HFONT FrmGen::passwordFont(int size)
+{
+    if (size == dialogFontSize())
         return font();
+    LOGFONTW logFont{};
+    GetObjectW(font(), sizeof logFont, &logFont);
     if (const auto found = m_passwordFonts.find(size); found != m_passwordFonts.end())
         return found->second;
     logFont.lfHeight = logFont.lfHeight < 0 ? -size : size;
@@ -242,11 +248,8 @@ void FrmGen::setPasswordText(std::u16string_view text)
     SendMessageW(box, WM_SETREDRAW, FALSE, 0);
     SetWindowTextW(box, shown.c_str());
     wipeMemory(shown.data(), shown.size() * sizeof(wchar_t));
-    LOGFONTW logFont{};
-    GetObjectW(font(), sizeof logFont, &logFont);
-    const int size = passwordFontSize(std::abs(static_cast<int>(logFont.lfHeight)), [&](int candidate) {
-        return showsWhole(box, passwordFont(candidate));
-    });
+    const int size = passwordFontSize(
+        dialogFontSize(), [&](int candidate) { return showsWhole(box, passwordFont(candidate)); });
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(passwordFont(size)), FALSE);
     SendMessageW(box, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(box, nullptr, TRUE);

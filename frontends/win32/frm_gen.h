@@ -57,7 +57,9 @@ private:
     static int idOf(std::size_t index);
     void buildControls();
     void command(int id, HWND from);
-    // The password box's font at a pixel size: the window's own at its size, else one made once.
+    // The window's font's pixel size, and the password box's font at a pixel size: the window's own
+    // at its size, else one made once.
+    int dialogFontSize() const;
     HFONT passwordFont(int size);
     void dropPasswordFonts();
 

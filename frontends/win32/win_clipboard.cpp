@@ -29,9 +29,10 @@ bool openClipboard(HWND owner)
     return false;
 }
 
-HGLOBAL globalCopy(const void* bytes, std::size_t size)
+// The bytes in memory the clipboard can own, followed by zeros: a text ends with one.
+HGLOBAL globalCopy(const void* bytes, std::size_t size, std::size_t zeros = 0)
 {
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + zeros);
     if (!memory)
         return nullptr;
     void* target = GlobalLock(memory);
@@ -40,24 +41,6 @@ HGLOBAL globalCopy(const void* bytes, std::size_t size)
         return nullptr;
     }
     std::memcpy(target, bytes, size);
-    GlobalUnlock(memory);
-    return memory;
-}
-
-// The text as the clipboard takes it, ended by a zero; wiped when it is not the clipboard's after all.
-HGLOBAL globalText(std::u16string_view text)
-{
-    const std::size_t size = (text.size() + 1) * sizeof(char16_t);
-    const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!memory)
-        return nullptr;
-    auto* target = static_cast<char16_t*>(GlobalLock(memory));
-    if (!target) {
-        GlobalFree(memory);
-        return nullptr;
-    }
-    std::memcpy(target, text.data(), text.size() * sizeof(char16_t));
-    target[text.size()] = u'\0';
     GlobalUnlock(memory);
     return memory;
 }
@@ -103,7 +86,8 @@ ClipboardStamp WinClipboard::putSecret(std::u16string_view text)
         throw RuntimeError(texts::ClipboardCopyFailed);
     bool whole = EmptyClipboard() != FALSE;
     if (whole) {
-        const HGLOBAL data = globalText(text);
+        // Wiped when it is not the clipboard's after all.
+        const HGLOBAL data = globalCopy(text.data(), text.size() * sizeof(char16_t), sizeof(char16_t));
         whole = data && SetClipboardData(CF_UNICODETEXT, data);
         if (data && !whole)
             wipeAndFree(data);

@@ -174,10 +174,12 @@ Replaced replaceByRename(const Place& place, const struct stat& old,
             failWithErrno();
         return Replaced::InPlaceInstead;
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0)
-        failWithErrno();
+    // The access list before the mode: an entry the new file took from its folder's default, harmless
+    // under 0600, would let its user read the password the moment the mode widened.
     if (!carryAttributes(fd, *attributes))
         return Replaced::InPlaceInstead;
+    if (::fchmod(fd, old.st_mode & 07777) != 0)
+        failWithErrno();
     sync(fd);
     temporary->descriptor().close();
 

@@ -6,9 +6,6 @@
 
 #include <windows.h>
 
-
-#include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -100,8 +97,7 @@ FailureKind kindOver(DWORD code, const std::wstring& target)
 // A path of ours as the user reads it.
 NativePath shown(const std::wstring& path)
 {
-    const std::wstring readable = readablePath(path);
-    return NativePath(readable.begin(), readable.end());
+    return nativeOf(readablePath(path));
 }
 
 // Whether no program can open the file any more: it is removed, or, once deleted, waits only for
@@ -150,10 +146,16 @@ bool putBack(const std::wstring& backup, const std::wstring& target)
     return false;
 }
 
+// The new file into the target's place, replacing what stands there; false with the system's error.
+bool moveInto(TemporaryFile& temporary, const std::wstring& target)
+{
+    return MoveFileExW(temporary.path().c_str(), target.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 void moveOver(TemporaryFile& temporary, const std::wstring& target)
 {
-    if (!MoveFileExW(temporary.path().c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!moveInto(temporary, target))
         failOver(GetLastError(), target);
     temporary.keep();
 }
@@ -173,8 +175,7 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
     switch (error) {
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
         // The old file has the backup name already: the new one goes in its place, or the old one back.
-        if (!MoveFileExW(temporary.path().c_str(), target.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        if (!moveInto(temporary, target)) {
             const DWORD moveError = GetLastError();
             const FailureKind kind = kindOver(moveError, target);
             // Neither file may be lost: when the old one cannot go back, the new one stays too, and
@@ -207,8 +208,7 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
 
 void SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
-    // The core's path holds the same UTF-16 units the wide calls take.
-    const std::wstring given = longPath(std::wstring(target.begin(), target.end()));
+    const std::wstring given = longPath(wideOf(target));
     checkLength(given);
     const Resolved resolved = resolve(given);
     // A read-only file is one the user keeps from changes; not every system's move refuses it.

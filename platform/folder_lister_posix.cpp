@@ -25,12 +25,11 @@ fs::path cleanPath(const fs::path& folder)
     return path;
 }
 
-// The entry keeps the folder's name as the system spells it; only the shown name marks bytes that
-// are not UTF-8.
+// A subfolder keeps its name as the system spells it; only the shown name marks bytes that are not
+// UTF-8.
 FolderEntry entryFor(const fs::path& path)
 {
-    const bool root = !path.has_relative_path();
-    return {shownPath(root ? path.native() : path.filename().native()), path.native()};
+    return {shownPath(path.filename().native()), path.native()};
 }
 
 } // namespace

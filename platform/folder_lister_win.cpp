@@ -14,27 +14,12 @@ namespace tamberly {
 
 namespace {
 
-// The core's paths are UTF-16 units, the same the wide calls take.
-std::wstring wide(std::u16string_view text)
-{
-    return {text.begin(), text.end()};
-}
-
-NativePath native(std::wstring_view wide)
-{
-    return {wide.begin(), wide.end()};
-}
-
 // Absolute and clean, without a trailing separator except at a drive's root, and with the drive
 // letter in upper case as the system lists the drives, so one folder has one spelling. The long form
 // cleans the path as the system would; the path is kept without its prefix, as the user reads it.
 std::wstring cleanPath(std::wstring_view folder)
 {
-    std::wstring path = longPath(folder);
-    if (path.starts_with(L"\\\\?\\UNC\\"))
-        path.replace(0, 8, L"\\\\");
-    else if (path.starts_with(L"\\\\?\\"))
-        path.erase(0, 4);
+    std::wstring path = readablePath(longPath(folder));
     if (path.size() >= 2 && path[1] == L':' && path[0] >= L'a' && path[0] <= L'z')
         path[0] = static_cast<wchar_t>(path[0] - L'a' + L'A');
     return path;
@@ -76,7 +61,7 @@ private:
 
 FolderListing SystemFolderLister::list(const NativePath& folder)
 {
-    const std::wstring path = cleanPath(wide(folder));
+    const std::wstring path = cleanPath(wideOf(folder));
     // The system is asked in the long form, so folders deeper than 260 characters are listed too.
     const std::wstring system = longPath(path);
     const DWORD attributes = GetFileAttributesW(system.c_str());
@@ -85,17 +70,17 @@ FolderListing SystemFolderLister::list(const NativePath& folder)
     // at all, which the search reports as a missing file: it is an empty folder.
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (!search.started() && search.error() != ERROR_FILE_NOT_FOUND))
-        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(native(path)));
+        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(nativeOf(path)));
 
     FolderListing listing;
-    listing.path = native(path);
+    listing.path = nativeOf(path);
     listing.chain = folderChain(listing.path);
     const std::wstring inside = path.ends_with(L'\\') ? path : path + L'\\';
     for (bool more = search.started(); more; more = search.next()) {
         const std::wstring_view name = search.found().cFileName;
         if ((search.found().dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
             // The name as the system spells it, a lone surrogate included; only the shown name marks it.
-            listing.children.push_back({shownPath(native(name)), native(inside + std::wstring(name))});
+            listing.children.push_back({shownPath(nativeOf(name)), nativeOf(inside + std::wstring(name))});
     }
     sortFolders(listing.children);
     return listing;
@@ -110,7 +95,7 @@ NativePath SystemFolderLister::workingFolder()
             return u"c:\\";
         if (length < current.size()) {
             current.resize(length);
-            return native(cleanPath(current));
+            return nativeOf(cleanPath(current));
         }
         current.resize(length);
     }

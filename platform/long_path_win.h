@@ -1,9 +1,22 @@
 #pragma once
 
+#include "native_path.h"
+
 #include <string>
 #include <string_view>
 
 namespace tamberly {
+
+// The core's paths hold the same UTF-16 units the wide calls take.
+inline std::wstring wideOf(std::u16string_view path)
+{
+    return {path.begin(), path.end()};
+}
+
+inline NativePath nativeOf(std::wstring_view path)
+{
+    return {path.begin(), path.end()};
+}
 
 // The form in which the system takes a path whole, past 260 characters: "\\?\C:\folder" or
 // "\\?\UNC\server\share\folder". That form skips the system's own clean-up, so the path is made

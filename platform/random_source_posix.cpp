@@ -5,7 +5,6 @@
 
 #include <sodium.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>

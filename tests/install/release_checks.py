@@ -40,9 +40,10 @@ def run(args, **kwargs):
 
 
 def package_files(folder):
+    """The installer and the zip in FOLDER, by file name."""
     found = {os.path.basename(path): path for path in glob.glob(os.path.join(folder, PACKAGE + ".*"))}
-    check(sorted(found) == sorted(f"{os.path.basename(found[next(iter(found))]).rsplit('.', 1)[0]}.{ext}"
-                                  for ext in ("exe", "zip")), f"packages made: {sorted(found)}")
+    kinds = sorted(name.rsplit(".", 1)[1] for name in found)
+    check(kinds == ["exe", "zip"], f"packages made: {sorted(found)}")
     return found
 
 
@@ -111,8 +112,10 @@ def check_signed(certificate, path, what):
     data[len(data) // 3] ^= 0x01
     with open(broken, "wb") as changed:
         changed.write(data)
-    check(not verified(certificate, broken), f"{what}'s signature still holds after a changed byte")
-    os.remove(broken)
+    try:
+        check(not verified(certificate, broken), f"{what}'s signature still holds after a changed byte")
+    finally:
+        os.remove(broken)
 
 
 def scenario_signed(build, workdir):

@@ -1,5 +1,5 @@
-#include "system_file_writer.h"
 #include "security_win.h"
+#include "system_file_writer.h"
 #include "win_fixtures.h"
 
 #include <doctest/doctest.h>
@@ -133,7 +133,7 @@ std::optional<FailureKind> replace(const fs::path& target, const std::string& co
 {
     try {
         SystemFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
-                                    bytesOf(content));
+                                       bytesOf(content));
     } catch (const FileWriteError& error) {
         CAPTURE(error.code());
         return error.kind();
@@ -159,7 +159,7 @@ Leftover replaceLeaving(const fs::path& target, const std::string& content)
 {
     try {
         SystemFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
-                                    bytesOf(content));
+                                       bytesOf(content));
     } catch (const OldFileLeft& left) {
         return {"written, old file left", pathOf(left.path()), {}};
     } catch (const FileWriteError& error) {

@@ -244,7 +244,7 @@ public:
         const std::u16string path = spelt(folder);
         asked.push_back(path);
         if (!folders.contains(path) || unreadable.contains(path))
-            throw RuntimeError(u"Папка недоступна: " + shownPath(folder));
+            throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(folder));
         FolderListing listing{folder, {}, {}};
         for (std::optional<std::u16string> step = path; step; step = parentOf(*step))
             listing.chain.insert(listing.chain.begin(), entryFor(*step));

@@ -408,8 +408,9 @@ def scenario_print_twice(s, context):
         check_printed(document, password)
 
 
-def scenario_print_long(s, context):
-    """The longest mixed password wraps on one page; none of it runs off the sheet."""
+def scenario_print_long(s, context, pdf_of=lambda document: document):
+    """The longest mixed password wraps on one page; none of it runs off the sheet. PDF_OF makes a PDF
+    of the job CUPS kept, where the program's driver sends another format."""
     fixture = cups(context)
     s.click(s.main, MAIN["chkBlag"])
     type_length(s, 254)
@@ -417,7 +418,7 @@ def scenario_print_long(s, context):
     (document,) = press_print(s, fixture, 1)
     password = saved_password(s.save_through_dialog())
     check(len(password) == 254, f"a password of {len(password)} characters")
-    check_printed(document, password)
+    check_printed(pdf_of(document), password)
 
 
 def scenario_print_after_clear(s, context):

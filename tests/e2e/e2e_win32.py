@@ -146,15 +146,7 @@ def scenario_print(s, context):
 
 
 def scenario_print_long(s, context):
-    """The longest mixed password wraps on one page; none of it runs off the sheet."""
-    fixture = e2e.cups(context)
-    s.click(s.main, MAIN["chkBlag"])
-    e2e.type_length(s, 254)
-    s.generate()
-    (document,) = e2e.press_print(s, fixture, 1)
-    password = e2e.saved_password(s.save_through_dialog())
-    check(len(password) == 254, f"a password of {len(password)} characters")
-    e2e.check_printed(job_pdf(document), password)
+    e2e.scenario_print_long(s, context, job_pdf)
 
 
 def scenario_screenshots(s, context):

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -58,18 +59,12 @@ Resolved resolve(const std::wstring& target)
     resolved.attributes = information.dwFileAttributes;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // The final path comes in the long form already.
-        std::wstring final(MAX_PATH, L'\0');
-        DWORD length = GetFinalPathNameByHandleW(handle.get(), final.data(), static_cast<DWORD>(final.size()),
-                                                 FILE_NAME_NORMALIZED);
-        if (length >= final.size()) {
-            final.resize(length);
-            length = GetFinalPathNameByHandleW(handle.get(), final.data(), static_cast<DWORD>(final.size()),
-                                               FILE_NAME_NORMALIZED);
-        }
-        if (length == 0 || length >= final.size())
+        std::optional<std::wstring> final = textOfCall([&](wchar_t* buffer, DWORD size) {
+            return GetFinalPathNameByHandleW(handle.get(), buffer, size, FILE_NAME_NORMALIZED);
+        });
+        if (!final)
             failWithLastError();
-        final.resize(length);
-        resolved.path = std::move(final);
+        resolved.path = std::move(*final);
         checkLength(resolved.path);
     }
     return resolved;

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,17 +89,9 @@ FolderListing SystemFolderLister::list(const NativePath& folder)
 
 NativePath SystemFolderLister::workingFolder()
 {
-    std::wstring current(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(current.size()), current.data());
-        if (length == 0)
-            return u"c:\\";
-        if (length < current.size()) {
-            current.resize(length);
-            return nativeOf(cleanPath(current));
-        }
-        current.resize(length);
-    }
+    const std::optional<std::wstring> current =
+        textOfCall([](wchar_t* buffer, DWORD size) { return GetCurrentDirectoryW(size, buffer); });
+    return current ? nativeOf(cleanPath(*current)) : u"c:\\";
 }
 
 } // namespace tamberly

@@ -28,18 +28,10 @@ bool isUnc(std::wstring_view path)
 // What the system makes of a relative or drive-relative path, against the current folder.
 std::wstring absoluteOf(const std::wstring& path)
 {
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (length == 0)
-            return path;
-        if (length < full.size()) {
-            full.resize(length);
-            return full;
-        }
-        full.resize(length);
-    }
+    return textOfCall([&](wchar_t* buffer, DWORD size) {
+               return GetFullPathNameW(path.c_str(), size, buffer, nullptr);
+           })
+        .value_or(path);
 }
 
 // Takes the next step off the front of a path: what comes before the first separator.

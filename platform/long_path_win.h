@@ -2,10 +2,34 @@
 
 #include "native_path.h"
 
+#include <windows.h>
+
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tamberly {
+
+// The longest path the system takes, in the long form.
+inline constexpr std::size_t LongestPath = 32767;
+
+// The text a wide call writes into the buffer it is given, for the calls that return the length
+// written, or the size they need when the buffer is too small, and 0 when they fail: the buffer
+// grows until the text fits. Nothing when the call fails.
+template <typename Call> std::optional<std::wstring> textOfCall(Call call)
+{
+    std::wstring text(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = call(text.data(), static_cast<DWORD>(text.size()));
+        if (length == 0 || length > LongestPath + 1)
+            return std::nullopt;
+        if (length < text.size()) {
+            text.resize(length);
+            return text;
+        }
+        text.resize(length);
+    }
+}
 
 // The core's paths hold the same UTF-16 units the wide calls take.
 inline std::wstring wideOf(std::u16string_view path)

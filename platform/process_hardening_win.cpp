@@ -1,5 +1,6 @@
 #include "process_hardening.h"
 
+#include "long_path_win.h"
 #include "security_win.h"
 
 #include <windows.h>
@@ -31,8 +32,6 @@ namespace tamberly {
 namespace {
 
 constexpr DWORD WerFaultReportingNoHeap = 1; // WER_FAULT_REPORTING_FLAG_NOHEAP
-// The longest path the system takes.
-constexpr std::size_t LongestPath = 32767;
 
 // What another process of the user may still do: see this one, wait for it and end it, as a task
 // manager does; not read or write its memory, start threads in it, take its handles or change these

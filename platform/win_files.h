@@ -20,8 +20,6 @@
 // program's own beside the target, the private temporary file and the old file's owner.
 namespace tamberly::win {
 
-// The longest path the system takes, in the long form.
-constexpr std::size_t LongestPath = 32767;
 // Our own files beside the target: the prefix, a random 64-bit number, the suffix.
 constexpr std::wstring_view OwnPrefix = L".tamberly-";
 constexpr std::wstring_view OwnSuffix = L".tmp";

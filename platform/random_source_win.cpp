@@ -16,12 +16,12 @@ constexpr std::size_t FreshSize = 16 * BytesPerDraw;
 
 } // namespace
 
-// BCryptGenRandom keeps its state in the system.
+// BCryptGenRandom keeps its state in the system: there is none here, and no generator is made.
 struct SystemRandomSource::Generator
 {
 };
 
-SystemRandomSource::SystemRandomSource() : m_generator(std::make_unique<Generator>())
+SystemRandomSource::SystemRandomSource()
 {
     // Fails at start, in one clear message, where the system has no generator to give.
     float first;

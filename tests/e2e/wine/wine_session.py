@@ -10,6 +10,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 
 import e2e
 from xvfb import end_process
@@ -65,14 +66,27 @@ class WineSession(e2e.Session):
         if self.prepare:
             self.prepare(self)
         self.log = open(os.path.join(self.root, "tamberly.log"), "w")
-        self.program = subprocess.Popen(["wine", exe], cwd=self.work, env=self.env, stdin=subprocess.DEVNULL,
-                                        stdout=self.log, stderr=subprocess.STDOUT)
         title = "^" + re.escape(e2e.MAIN_TITLE)
 
         def main_window():
             check(self.running(), f"the program ended at start with exit code {self.program.returncode}")
             return self.windows(title)
-        self.main = poll(main_window, "the main window", timeout=MAIN_WINDOW_TIMEOUT)[0]
+        # Now and then, on a loaded machine, Wine ends a program within its first second without a
+        # word (exit code 1, nothing in the log), before the program has made a window; once more is
+        # allowed for that alone, and said. A program that cannot start fails twice.
+        for attempt in range(2):
+            started = time.monotonic()
+            self.program = subprocess.Popen(["wine", exe], cwd=self.work, env=self.env,
+                                            stdin=subprocess.DEVNULL, stdout=self.log, stderr=subprocess.STDOUT)
+            try:
+                self.main = poll(main_window, "the main window", timeout=MAIN_WINDOW_TIMEOUT)[0]
+                break
+            except e2e.Failure:
+                ended_at_once = self.program.poll() is not None and time.monotonic() - started < 5
+                if attempt == 1 or not ended_at_once:
+                    raise
+                print(f"note: the program ended at start with exit code {self.program.returncode} before "
+                      "making a window; starting it once more", flush=True)
         self._wait_until_drawn()
 
     def _wait_until_drawn(self):

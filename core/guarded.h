@@ -26,13 +26,17 @@ inline std::u16string currentFailureMessage()
 }
 
 // Every handler runs through this: a failure ends in a critical box, never in the toolkit's event
-// loop.
-template <typename Handler> void guarded(MessageBoxes& messages, Handler&& handler)
+// loop, not even a failure of that box.
+template <typename Handler> void guarded(MessageBoxes& messages, Handler&& handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();
     } catch (...) {
-        messages.show(currentFailureMessage(), MessageStyle::Critical);
+        try {
+            messages.show(currentFailureMessage(), MessageStyle::Critical);
+        } catch (...) {
+            // Nothing is left to tell the user with.
+        }
     }
 }
 

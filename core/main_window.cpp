@@ -65,7 +65,10 @@ void MainWindowPresenter::showRejection()
 
 void MainWindowPresenter::tick()
 {
-    if (!m_ticking)
+    // The ticks that the failure's box delivers from its own loop wait until the user has closed it,
+    // so one failure is told once; then the ticker goes on, and a source that still fails is told
+    // again.
+    if (m_tellingTickFailure)
         return;
     std::u16string failure;
     try {
@@ -74,11 +77,9 @@ void MainWindowPresenter::tick()
     } catch (...) {
         failure = currentFailureMessage();
     }
-    // A tick that fails once fails on every tick: ticking stops first, so the ticks that go on inside
-    // the message box's own loop cannot show it again, and the failure is told once.
-    m_ticking = false;
-    m_view.stopTicking();
-    m_services.messages.show(failure, MessageStyle::Critical);
+    m_tellingTickFailure = true;
+    guarded(m_services.messages, [&] { m_services.messages.show(failure, MessageStyle::Critical); });
+    m_tellingTickFailure = false;
 }
 
 void MainWindowPresenter::tickOnce()

@@ -31,8 +31,6 @@ public:
     virtual void setPasswordText(std::u16string_view text) = 0;
     // The length box, then its maximum label, then its caption label.
     virtual void setLengthInputVisible(bool visible) = 0;
-    // The timer stops for good: a tick failed.
-    virtual void stopTicking() = 0;
 };
 
 // The user's actions in the main window, as its view reports them.
@@ -92,7 +90,7 @@ private:
     SaveDialogFactory& m_saveDialogs;
     RejectionCounter m_rejections;
     std::unique_ptr<SaveDialogPresenter> m_saveDialog;
-    bool m_ticking = true;
+    bool m_tellingTickFailure = false;
 };
 
 } // namespace tamberly

@@ -35,19 +35,13 @@ SaveDialogPresenter::SaveDialogPresenter(SaveDialogFactory& factory, const Servi
 void SaveDialogPresenter::load()
 {
     // With fewer than two drives there is no second entry to move to.
-    const std::size_t second = m_drives.size() > 1 ? 1 : 0;
-    if (!m_workingFolderFailure) {
-        if (second == 1)
-            selectDrive(1);
-        return;
-    }
-    // The list shows nothing yet, so the drive change runs even for the entry already selected;
-    // then the user learns why the dialog is not where it would start.
-    if (second != m_driveIndex)
-        selectDrive(second);
-    else
-        driveChange();
-    m_services.messages.show(*m_workingFolderFailure, MessageStyle::Critical);
+    if (m_drives.size() > 1)
+        selectDrive(1);
+    // An unreadable working folder is told only where the folder list still stands on it, showing
+    // nothing: the second entry is its own drive, or could not be read either. A list that moved to
+    // another drive shows that drive, as after any load step.
+    if (m_workingFolderFailure && m_folderPath.empty())
+        m_services.messages.show(*m_workingFolderFailure, MessageStyle::Critical);
 }
 
 void SaveDialogPresenter::show()
@@ -117,6 +111,13 @@ void SaveDialogPresenter::folderOpened(const NativePath& path)
 void SaveDialogPresenter::ok()
 {
     guarded(m_services.messages, [this] {
+        // The dialog is modeless: the main window's Clear may have emptied the box since Save.
+        std::u16string password = m_password();
+        const ScopedWipe wipePassword(password);
+        if (password.empty()) {
+            m_services.messages.show(texts::EmptySave, MessageStyle::Question);
+            return;
+        }
         std::u16string_view extension = u".txt";
         const std::u16string name = m_view->nameText();
         if (m_view->isChosen(FileOption::Doc))
@@ -146,8 +147,6 @@ void SaveDialogPresenter::ok()
             }
         }
         const NativePath target = targetPath(m_folderPath, fileName);
-        std::u16string password = m_password();
-        const ScopedWipe wipePassword(password);
         std::string content = passwordFileContent(m_services.encoder, purpose, password);
         const ScopedWipe wipeContent(content);
         try {

@@ -67,8 +67,8 @@ public:
     // Starts on the drive and folder of the working folder.
     SaveDialogPresenter(SaveDialogFactory& factory, const Services& services, PasswordSource password);
 
-    // Moves to the second drive before the dialog is first shown; when the working folder could not
-    // be read, it moves on as from an unreadable drive and says so.
+    // Moves to the second drive before the dialog is first shown; says that the working folder could
+    // not be read when the list is left on it.
     void load();
     void show();
 

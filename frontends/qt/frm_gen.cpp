@@ -117,11 +117,6 @@ void FrmGen::setLengthInputVisible(bool visible)
     m_lengthLabel->setVisible(visible);
 }
 
-void FrmGen::stopTicking()
-{
-    m_tickTimer->stop();
-}
-
 void FrmGen::reject()
 {
     // Esc and a close request from the window system both end the program, like Quit.

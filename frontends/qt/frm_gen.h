@@ -32,7 +32,6 @@ public:
     std::u16string selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;
     void setLengthInputVisible(bool visible) override;
-    void stopTicking() override;
 
 protected:
     void reject() override;

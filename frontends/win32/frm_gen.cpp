@@ -116,11 +116,6 @@ void FrmGen::setEvents(MainWindowEvents& events)
     SetTimer(handle(), TickTimer, TickInterval, nullptr);
 }
 
-void FrmGen::stopTicking()
-{
-    KillTimer(handle(), TickTimer);
-}
-
 void FrmGen::show()
 {
     ShowWindow(handle(), SW_SHOW);

@@ -47,7 +47,6 @@ public:
     std::u16string selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;
     void setLengthInputVisible(bool visible) override;
-    void stopTicking() override;
 
 protected:
     const POINT* clientOrigin() const override;

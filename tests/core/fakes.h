@@ -33,7 +33,6 @@ public:
         lengthInputVisible = visible;
         ++visibilitySets;
     }
-    void stopTicking() override { ++tickingStops; }
 
     std::u16string caption = u"Генератор паролей";
     std::u16string length = u"8";
@@ -45,7 +44,6 @@ public:
     std::size_t selectionLength = 0;
     bool lengthInputVisible = true;
     int visibilitySets = 0;
-    int tickingStops = 0;
 };
 
 // The save dialog as its view holds it. The user's actions go to the presenter as the real window

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -381,25 +382,63 @@ TEST_CASE("tick: Generate uses the random length the latest tick left")
     CHECK(program.fakes.random.calls == "rdrd" + std::string(38, 'd'));
 }
 
-TEST_CASE("tick: a failed tick is told once and the view stops ticking; later ticks do nothing")
+TEST_CASE("tick: a failure is told once while its box is open; once closed, the ticker goes on")
 {
-    FakeProgram program;
-    program.fakes.random.reseedFailure = std::u16string(texts::RandomUnavailable);
-    program.presenter.tick();
-    CHECK(program.fakes.messages.shown == std::vector<ShownMessage>{{std::u16string(texts::RandomUnavailable),
-                                                                     MessageStyle::Critical, u"Tamberly"}});
-    CHECK(program.view.tickingStops == 1);
+    const ShownMessage failure{std::u16string(texts::RandomUnavailable), MessageStyle::Critical, u"Tamberly"};
+    struct Row
+    {
+        const char* name;
+        bool mendedWhileOpen; // the source works again before the user closes the box
+        bool boxFails;        // showing the box fails too
+        std::vector<ShownMessage> firstTick;
+        std::vector<ShownMessage> nextTick;
+    };
+    const ShownMessage noBox{std::u16string(texts::InternalError) + u"no box", MessageStyle::Critical,
+                             u"Tamberly"};
+    const Row rows[] = {
+        {"a source that fails once, then works", true, false, {failure}, {}},
+        {"a source that still fails: one more message", false, false, {failure}, {failure}},
+        {"a box that cannot be shown either", true, true, {failure, noBox}, {}},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            FakeProgram program;
+            program.view.randomLength = CheckValue::Checked;
+            program.fakes.random.setScript({37.2f / 253});
+            program.fakes.random.reseedFailure = std::u16string(texts::RandomUnavailable);
+            int ticksWhileOpen = 0;
+            program.fakes.messages.onShow = [&](const ShownMessage&) {
+                // The timer goes on inside the box's own loop; those ticks wait.
+                for (int i = 0; i < 3; ++i, ++ticksWhileOpen)
+                    program.presenter.tick();
+                if (row.mendedWhileOpen)
+                    program.fakes.random.reseedFailure.reset();
+                if (row.boxFails)
+                    throw std::runtime_error("no box");
+            };
 
-    // Ticks the toolkit had queued, or that a message box's own loop delivers, change nothing.
-    program.fakes.random.reseedFailure.reset();
-    program.presenter.tick();
-    program.presenter.tick();
-    CHECK(program.fakes.messages.shown.size() == 1);
-    CHECK(program.view.tickingStops == 1);
-    CHECK(program.fakes.random.calls.empty());
-    // The rest of the program goes on.
-    program.generate(u"8");
-    CHECK(program.view.password.size() == 8);
+            CHECK_NOTHROW(program.presenter.tick());
+            CHECK(ticksWhileOpen == (row.boxFails ? 6 : 3));
+            CHECK(program.fakes.messages.shown == row.firstTick);
+            CHECK(program.fakes.random.calls.empty());
+            CHECK(program.view.lengthInputVisible);
+
+            // The user has closed the box: the next tick runs whole, or fails once more.
+            program.fakes.messages.shown.clear();
+            program.fakes.messages.onShow = [&](const ShownMessage&) { program.presenter.tick(); };
+            CHECK_NOTHROW(program.presenter.tick());
+            CHECK(program.fakes.messages.shown == row.nextTick);
+            if (row.mendedWhileOpen) {
+                CHECK(program.fakes.random.calls == "rd");
+                CHECK(int(program.state.randomLength) == 37);
+                CHECK(!program.view.lengthInputVisible);
+            } else {
+                CHECK(program.fakes.random.calls.empty());
+                CHECK(program.view.lengthInputVisible);
+            }
+        }
+    }
 }
 
 TEST_CASE("quit: ends the program at once, also with the save dialog open, writing nothing")

@@ -240,7 +240,7 @@ TEST_CASE("save dialog: opening a folder of the folder list")
 
 TEST_CASE("save dialog: OK writes the purpose, a colon and the password box into the chosen file")
 {
-    enum class Meanwhile { Nothing, Clear, Generate };
+    enum class Meanwhile { Nothing, Generate };
     const std::u16string keys = u"D:/keys" + Sep;
     struct Row
     {
@@ -310,14 +310,6 @@ TEST_CASE("save dialog: OK writes the purpose, a colon and the password box into
          Meanwhile::Nothing,
          u"D:/MyPassword.txt",
          "61 3A 62 3A 52 65 72 65 72 65 72 65 0D 0A"},
-        {"password box cleared after the dialog opened",
-         {},
-         FileOption::Txt,
-         u"MyPassword",
-         u"Для всего",
-         Meanwhile::Clear,
-         u"D:/MyPassword.txt",
-         "C4 EB FF 20 E2 F1 E5 E3 EE 3A 0D 0A"},
         {"new password after the dialog opened",
          {},
          FileOption::Txt,
@@ -337,8 +329,6 @@ TEST_CASE("save dialog: OK writes the purpose, a colon and the password box into
             dialog.chosen = row.option;
             dialog.name = row.fileName;
             dialog.purpose = row.purpose;
-            if (row.meanwhile == Meanwhile::Clear)
-                program.presenter.clear();
             if (row.meanwhile == Meanwhile::Generate)
                 program.generate(u"3");
             program.forgetSoFar();
@@ -357,6 +347,49 @@ TEST_CASE("save dialog: OK writes the purpose, a colon and the password box into
             CHECK(program.fakes.messages.shown == std::vector{saved(row.target)});
             CHECK(writtenAtBox == 1);
             CHECK(endsAtBox == 0);
+            CHECK(program.fakes.programEnd.ends == 1);
+        }
+    }
+}
+
+TEST_CASE("save dialog: OK with the password box emptied meanwhile writes nothing and keeps the dialog")
+{
+    const ShownMessage emptySave{u"Вы хотите сохранить пустой пароль??? Сначала сгенерируйте!",
+                                 MessageStyle::Question, u"Tamberly"};
+    struct Row
+    {
+        const char* name;
+        std::function<void(SavingProgram&)> meanwhile; // in the main window, after the dialog opened
+        std::u16string fileName;
+    };
+    const Row rows[] = {
+        {"Clear", [](SavingProgram& p) { p.presenter.clear(); }, u"MyPassword"},
+        {"a rejected length", [](SavingProgram& p) { p.generate(u"999"); }, u"MyPassword"},
+        {"Clear, with a name OK refuses too", [](SavingProgram& p) { p.presenter.clear(); }, u"a/b"},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            dialog.name = row.fileName;
+            row.meanwhile(program);
+            program.forgetSoFar();
+
+            dialog.pressOk();
+            CHECK(program.fakes.messages.shown == std::vector{emptySave});
+            CHECK(program.fakes.files.written.empty());
+            CHECK(program.fakes.programEnd.ends == 0);
+            CHECK(dialog.visible);
+            CHECK(program.presenter.saveDialog() != nullptr);
+
+            // A new password, and the same dialog saves it.
+            program.generate(u"3");
+            dialog.name = u"MyPassword";
+            dialog.pressOk();
+            REQUIRE(program.fakes.files.written.size() == 1);
+            CHECK(hex(program.fakes.files.written[0].bytes) ==
+                  "C4 EB FF 20 E2 F1 E5 E3 EE 3A 52 65 72 0D 0A");
             CHECK(program.fakes.programEnd.ends == 1);
         }
     }
@@ -582,7 +615,7 @@ TEST_CASE("save dialog: the close box discards it; the next Save makes a new one
     CHECK(program.fakes.files.written[0].path == u"D:/MyPassword.txt");
 }
 
-TEST_CASE("save dialog: a working folder that cannot be read still opens the dialog, on the second entry")
+TEST_CASE("save dialog: a working folder that cannot be read is told only where the folder list stays on it")
 {
     const ShownMessage workingUnavailable{u"Папка недоступна: D:/keys/mail", MessageStyle::Critical,
                                           u"Tamberly"};
@@ -596,23 +629,23 @@ TEST_CASE("save dialog: a working folder that cannot be read still opens the dia
         std::u16string written; // empty: OK is refused
     };
     const Row rows[] = {
-        {"on the first drive: the second one's root",
+        {"on the first drive: the second one's root, and no word of a folder not shown",
          u"C:/Users/ivan",
          {u"C:/Users/ivan"},
          {u"D:/"},
-         {{u"Папка недоступна: C:/Users/ivan", MessageStyle::Critical, u"Tamberly"}},
+         {},
          u"D:/MyPassword.txt"},
-        {"on the second drive already: its root all the same",
+        {"on the second drive: the list stays on it, and says why it is empty",
          u"D:/keys/mail",
          {u"D:/keys/mail"},
-         {u"D:/"},
-         {workingUnavailable},
-         u"D:/MyPassword.txt"},
-        {"the second drive unreadable too: both said, no folder to write into",
-         u"D:/keys/mail",
-         {u"D:/keys/mail", u"D:/"},
          {},
-         {DriveUnavailable, workingUnavailable},
+         {workingUnavailable},
+         u""},
+        {"the second drive unreadable too: the drive's message, then the folder's",
+         u"C:/Users/ivan",
+         {u"C:/Users/ivan", u"D:/"},
+         {},
+         {DriveUnavailable, {u"Папка недоступна: C:/Users/ivan", MessageStyle::Critical, u"Tamberly"}},
          u""},
     };
     for (const Row& row : rows) {

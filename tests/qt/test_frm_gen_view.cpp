@@ -704,13 +704,6 @@ void TestFrmGenView::timerTicksOnlyOnceEventsAreSet()
     QVERIFY(timer->isActive());
     QTRY_VERIFY(events.ticks > 5);
     QVERIFY(events.calls.empty());
-
-    // After a failed tick the presenter stops the timer for good.
-    window.stopTicking();
-    QVERIFY(!timer->isActive());
-    const int ticks = events.ticks;
-    QTest::qWait(20);
-    QCOMPARE(events.ticks, ticks);
 }
 
 void TestFrmGenView::caption_data()

@@ -321,14 +321,9 @@ TEST_CASE_FIXTURE(MainWindowFixture,
     }
 }
 
-TEST_CASE_FIXTURE(MainWindowFixture, "the timer ticks into the events until it is told to stop")
+TEST_CASE_FIXTURE(MainWindowFixture, "the timer ticks into the events")
 {
     CHECK(pumpUntil([this] { return events.ticks >= 3; }));
-    window.stopTicking();
-    const int ticks = events.ticks;
-    // Five of the system's 10 ms timer periods.
-    pumpUntil([] { return false; }, std::chrono::milliseconds(50));
-    CHECK(events.ticks == ticks);
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture, "the password box shows every 254-character password whole")

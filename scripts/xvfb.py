@@ -1,4 +1,5 @@
-"""Starts an Xvfb of its own for the end-to-end tests and the benchmarks, and ends what they start."""
+"""Starts an Xvfb and a session bus of their own for the end-to-end tests and the benchmarks, and ends
+what they start."""
 
 import os
 import subprocess
@@ -17,31 +18,53 @@ def end_process(process, timeout=10.0):
         process.wait()
 
 
+def _started_with_report(command, what, timeout, **kwargs):
+    """Starts COMMAND, which writes one line to the descriptor that replaces {fd} in its arguments, and
+    returns the process and that line; a process that does not report in time is ended."""
+    read_end, write_end = os.pipe()
+    process = subprocess.Popen([part.replace("{fd}", str(write_end)) for part in command], pass_fds=(write_end,),
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               **kwargs)
+    os.close(write_end)
+    try:
+        line = b""
+        deadline = time.monotonic() + timeout
+        while not line.endswith(b"\n"):
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"{command[0]} did not report its {what}")
+            chunk = os.read(read_end, 256)
+            if not chunk:
+                raise RuntimeError(f"{command[0]} ended before reporting its {what}")
+            line += chunk
+    except BaseException:
+        end_process(process)
+        raise
+    finally:
+        os.close(read_end)
+    return process, line.decode().strip()
+
+
 class Xvfb:
     """An X server on a display it picks itself (-displayfd), ended by its id."""
 
     def __init__(self, timeout=20.0):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        try:
-            number = b""
-            deadline = time.monotonic() + timeout
-            while not number.endswith(b"\n"):
-                if time.monotonic() > deadline:
-                    raise RuntimeError("Xvfb did not report its display")
-                chunk = os.read(read_end, 16)
-                if not chunk:
-                    raise RuntimeError("Xvfb ended before reporting its display")
-                number += chunk
-        except BaseException:
-            self.close()
-            raise
-        finally:
-            os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        self.process, number = _started_with_report(
+            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"], "display", timeout)
+        self.display = ":" + number
+
+    def close(self):
+        end_process(self.process)
+
+
+class SessionBus:
+    """A session bus of its own, as a desktop session has, listening at RUNTIME/bus where the session's
+    programs look for the user's bus; ended by its id. ENV is the session's environment."""
+
+    def __init__(self, runtime, env=None, timeout=20.0):
+        self.process, self.address = _started_with_report(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--nosyslog",
+             "--address=unix:path=" + os.path.join(runtime, "bus"), "--print-address={fd}"],
+            "address", timeout, env=env)
 
     def close(self):
         end_process(self.process)

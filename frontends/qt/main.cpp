@@ -10,6 +10,7 @@
 #include "qt_printer.h"
 #include "qt_program_end.h"
 #include "qt_text.h"
+#include "session_bus.h"
 #include "system_services.h"
 #include "tamberly_config.h"
 
@@ -22,7 +23,15 @@ int main(int argc, char* argv[])
     tamberly::ignoreFileSizeSignal();
     // Before any password exists.
     tamberly::hardenProcess();
-    QApplication app(argc, argv);
+    // Before the toolkit can ask for a bus.
+    tamberly::useOnlyARunningSessionBus();
+    // The program reads no command line, so Qt sees none either (-qwindowtitle, -reverse, -platform
+    // and the like); the platform's environment variables still reach it. Qt keeps both for as long
+    // as the application lives.
+    char programName[] = "tamberly";
+    char* qtArguments[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    int qtArgumentCount = 1;
+    QApplication app(qtArgumentCount, qtArguments);
     QApplication::setApplicationName(QStringLiteral("Tamberly"));
     QApplication::setApplicationVersion(QStringLiteral(TAMBERLY_VERSION));
     QApplication::setFont(tamberly::dialogFont());

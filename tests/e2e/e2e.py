@@ -4,8 +4,8 @@ a real home folder and, for printing, a real CUPS queue.
 
     e2e.py SCENARIO BINARY WORKDIR [CUPS_FIXTURE_DIR]
 
-Every run gets its own HOME, working folder and XDG_RUNTIME_DIR under WORKDIR, and ends the
-processes it started by their ids. Controls are found from their twips positions; every wait is a
+Every run gets its own HOME, working folder, XDG_RUNTIME_DIR and session bus under WORKDIR, and ends
+the processes it started by their ids. Controls are found from their twips positions; every wait is a
 bounded poll. Exit code 77 reports a scenario skipped.
 """
 
@@ -24,7 +24,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from xvfb import Xvfb, end_process  # noqa: E402
+from xvfb import SessionBus, Xvfb, end_process  # noqa: E402
 
 SKIPPED = 77
 TWIPS_PER_PIXEL = 15
@@ -108,6 +108,10 @@ class Session:
             os.makedirs(folder)
         os.chmod(self.runtime, 0o700)
         self.xvfb = None
+        self.bus = None
+        # A scenario's prepare may take the session bus away, or add to the program's environment.
+        self.session_bus = True
+        self.extra_env = {}
         self.program = None
         self.log = None
         self.cleanups = []  # run after the program and its X server have ended
@@ -136,6 +140,8 @@ class Session:
             "XDG_CONFIG_HOME": os.path.join(runtime, "config"),
         }
         self.env.update(env or {})
+        self.env.update(self.extra_env)
+        self._start_session_bus(self.env)
         self.log = open(os.path.join(self.root, "tamberly.log"), "w")
         who = {}
         if self.user:
@@ -145,9 +151,18 @@ class Session:
                                         stdout=self.log, stderr=subprocess.STDOUT, **who)
         self.main = self.window("^" + re.escape(MAIN_TITLE))
 
+    def _start_session_bus(self, env):
+        """A session bus of the run's own in its runtime folder, as a desktop has: no run depends on
+        whether the machine runs one."""
+        if self.session_bus:
+            self.bus = SessionBus(self.runtime, env)
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus.address
+
     def close(self):
         if self.program:
             end_process(self.program)
+        if self.bus:
+            self.bus.close()
         if self.xvfb:
             self.xvfb.close()
         if self.log:
@@ -285,6 +300,31 @@ def scenario_empty_save(s, _):
     s.close_box()
     check(s.running(), "the program ended after the question box")
     check(not s.windows(f"^{SAVE_TITLE}$"), "the save dialog opened after the question box")
+    s.quit_with_escape()
+
+
+def scenario_ok_after_clear(s, _):
+    """The dialog is modeless: Clear in the main window empties the password box while it is open, and
+    OK then writes nothing, asks as Save does and leaves the dialog open."""
+    s.generate()
+    dialog = s.dialog()
+    main_x, main_y, main_width, main_height = s.geometry(s.main)
+    dialog_x, dialog_y, dialog_width, dialog_height = s.geometry(dialog)
+    apart = (dialog_x >= main_x + main_width or main_x >= dialog_x + dialog_width or
+             dialog_y >= main_y + main_height or main_y >= dialog_y + dialog_height)
+    if not apart:
+        # Out of the main window's way, so the click reaches Clear.
+        s.xdotool("windowmove", dialog, str(main_x + main_width + 40), str(main_y))
+        poll(lambda: s.geometry(dialog)[0] >= main_x + main_width, "the dialog to move beside the main window")
+    s.click(s.main, MAIN["lblClear"])
+    shot = os.path.join(s.root, "cleared.png")
+    poll(lambda: text_rows(grab(s, s.main, shot)[2], MAIN["txtPass"]) is None, "the password box to empty")
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()
+    check(s.running(), "the program ended after OK with an empty password box")
+    check(dialog in s.windows(f"^{SAVE_TITLE}$"), "the save dialog closed after OK with an empty password box")
+    for folder in (s.home, s.work):
+        check(not os.path.exists(os.path.join(folder, "MyPassword.txt")), f"a file was written in {folder}")
     s.quit_with_escape()
 
 
@@ -807,13 +847,78 @@ def unreadable_working_folder(s):
 
 def scenario_unreadable_working_folder(s, _):
     s.generate()
-    s.click(s.main, MAIN["cmdSave"])
-    box = s.window(f"^{BOX_TITLE}$")
-    check(not s.windows(f"^{SAVE_TITLE}$"), "the dialog showed before the message about its folder")
-    s.key(box, "Return")
-    # The dialog opens on the second drive, the home folder, and saves there.
-    content = s.save_through_dialog()
+    # The dialog opens on the second drive, the home folder, with no word of a folder it does not
+    # show, and saves there.
+    dialog = s.dialog()
+    check(not s.windows(f"^{BOX_TITLE}$"), "a message came with the dialog")
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()
+    check(s.wait_exit() == 0, "the program did not end with exit code 0 after saving")
+    with open(os.path.join(s.home, "MyPassword.txt"), "rb") as file:
+        content = file.read()
     check(euphonious_pattern(8).match(saved_password(content)), "the file does not hold the password")
+
+
+def command_line(s):
+    s.command += ["-qwindowtitle", "XYZ", "-qwindowgeometry", "200x100+10+10", "-reverse"]
+
+
+def scenario_command_line(s, context):
+    """Arguments Qt would take for its own: the program reads no command line, so its caption, place
+    and layout are those of a start without them."""
+    title = s.title(s.main)
+    check(title == MAIN_TITLE + pwd.getpwuid(os.geteuid()).pw_name, f"caption is {title!r}")
+    plain = Session(context["binary"], context["workdir"])
+    try:
+        check(s.geometry(s.main) == plain.geometry(plain.main),
+              f"the window stands at {s.geometry(s.main)}, not at {plain.geometry(plain.main)}")
+    finally:
+        plain.close()
+        shutil.rmtree(plain.root, ignore_errors=True)
+    # Not mirrored: every control where its place says, the background between them.
+    size_and_pixel = grab(s, s.main, os.path.join(s.root, "main.png"))
+    check_layout("main window", size_and_pixel[:2], size_and_pixel[2], MAIN, MAIN_BACKGROUND)
+    s.quit_with_escape()
+
+
+def no_session_bus(s):
+    """A bare X session: no session bus, none in the runtime folder, and a dbus-launch first on the
+    PATH that only notes that it ran, where the system's would start a daemon."""
+    s.session_bus = False
+    tools = os.path.join(s.root, "bin")
+    os.makedirs(tools)
+    launcher = os.path.join(tools, "dbus-launch")
+    with open(launcher, "w") as file:
+        file.write(f"#!/bin/sh\necho \"$@\" >> {s.root}/dbus-launch-ran\nexit 1\n")
+    os.chmod(launcher, 0o755)
+    s.extra_env = {"PATH": tools + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+
+
+def processes_of_home(home):
+    """The processes whose environment names HOME as theirs: what this run started and left."""
+    found = []
+    mark = b"HOME=" + os.fsencode(home) + b"\0"
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if mark in environ.read():
+                    found.append(pid)
+        except OSError:
+            pass
+    return found
+
+
+def scenario_no_session_bus(s, _):
+    s.generate()
+    s.dialog()
+    property_ = subprocess.run(["xprop", "-root", "_DBUS_SESSION_BUS_ADDRESS"], env=s.env, capture_output=True,
+                               text=True, timeout=20).stdout
+    check("not found" in property_ or "no such atom" in property_, f"a session bus was announced on the display: {property_.strip()}")
+    s.quit_with_escape()
+    check(not os.path.exists(os.path.join(s.root, "dbus-launch-ran")), "the program started dbus-launch")
+    left = processes_of_home(s.home)
+    check(not left, f"processes of the run outlive the program: {left}")
+    check(os.listdir(s.home) == [], f"the home folder holds {os.listdir(s.home)}")
 
 
 # Folders whose names are not plain text: a byte that is not UTF-8 and the character shown in its
@@ -867,6 +972,8 @@ PREPARE = {
     "unreadable_folder": unreadable_drop,
     "unreadable_working_folder": unreadable_working_folder,
     "folder_names": odd_folders,
+    "command_line": command_line,
+    "no_session_bus": no_session_bus,
 }
 
 

@@ -190,6 +190,7 @@ SCENARIOS = {
     "hardened": (scenario_hardened, None),
     "escape": (e2e.scenario_escape, None),
     "empty_save": (e2e.scenario_empty_save, None),
+    "ok_after_clear": (e2e.scenario_ok_after_clear, None),
     "save_file": (e2e.scenario_save_file, None),
     "rejected_length": (e2e.scenario_rejected_length, None),
     "cdrom_drive": (scenario_cdrom_drive, map_cd_and_missing_drives),

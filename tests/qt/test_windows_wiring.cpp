@@ -44,6 +44,7 @@ class TestWindowsWiring : public QObject
 private Q_SLOTS:
     void saveOpensTheQtDialog_data();
     void saveOpensTheQtDialog();
+    void okAfterClearWritesNothing();
     void copyLeavesTheClipboard_data();
     void copyLeavesTheClipboard();
 };
@@ -101,6 +102,34 @@ void TestWindowsWiring::saveOpensTheQtDialog()
     QCOMPARE(child<QLineEdit>(second, QStringLiteral("txtName"))->text(),
              sameWindow ? QStringLiteral("mail") : QStringLiteral("MyPassword"));
     QVERIFY(fakes.messages.shown.empty());
+    QCOMPARE(fakes.programEnd.ends, 0);
+}
+
+void TestWindowsWiring::okAfterClearWritesNothing()
+{
+    QtFakeServices fakes;
+    ProgramState state;
+    QtSaveDialogs dialogs;
+    FrmGen window;
+    MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
+    presenter.load();
+    window.setEvents(presenter);
+    QVERIFY(showActive(&window));
+
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
+    QCOMPARE(saveWindows().size(), 1);
+    FrmSave* dialog = saveWindows().front();
+    // The dialog is modeless: the main window's Clear empties the box while it stays open.
+    QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("lblClear")), Qt::LeftButton);
+    QVERIFY(child<QPlainTextEdit>(&window, QStringLiteral("txtPass"))->toPlainText().isEmpty());
+
+    QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("cmdOK")), Qt::LeftButton);
+    QVERIFY(fakes.files.written.empty());
+    QCOMPARE(fakes.messages.shown.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdU16String(fakes.messages.shown[0].text),
+             QStringLiteral("Вы хотите сохранить пустой пароль??? Сначала сгенерируйте!"));
+    QVERIFY(dialog->isVisible());
     QCOMPARE(fakes.programEnd.ends, 0);
 }
 

@@ -23,7 +23,7 @@ add_test(NAME wine_e2e_cups_stop COMMAND ${CMAKE_CURRENT_LIST_DIR}/../cups_fixtu
 set_tests_properties(wine_e2e_cups_start PROPERTIES FIXTURES_SETUP wine_cups)
 set_tests_properties(wine_e2e_cups_stop PROPERTIES FIXTURES_CLEANUP wine_cups)
 
-set(wine_e2e_scenarios caption hardened escape empty_save save_file rejected_length cdrom_drive
+set(wine_e2e_scenarios caption hardened escape empty_save ok_after_clear save_file rejected_length cdrom_drive
     unreadable_drive full_drive print print_long screenshots)
 foreach(scenario IN LISTS wine_e2e_scenarios)
   add_test(NAME wine_e2e_${scenario}

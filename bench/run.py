@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-from xvfb import Xvfb  # noqa: E402
+from xvfb import SessionBus, Xvfb  # noqa: E402
 import wine_bench  # noqa: E402
 
 RUNS = 5
@@ -40,6 +40,13 @@ def environment(platform, display=None):
     return env
 
 
+def session_bus(env):
+    """A session bus of the run's own in ENV's runtime folder, as a desktop has, for both programs alike."""
+    bus = SessionBus(env["XDG_RUNTIME_DIR"], env)
+    env["DBUS_SESSION_BUS_ADDRESS"] = bus.address
+    return bus
+
+
 def line(name, ours, baseline, unit, goal_text, met, ratio=None):
     if ratio is None:
         ratio = ours / baseline if baseline else float("inf")
@@ -50,8 +57,10 @@ def line(name, ours, baseline, unit, goal_text, met, ratio=None):
 
 def startup_and_memory(build, program):
     xvfb = Xvfb()
+    bus = None
     try:
         env = environment("xcb", xvfb.display)
+        bus = session_bus(env)
         watch = os.path.join(build, "bench", "map_watch")
         baseline = os.path.join(build, "bench", "baseline_window")
         results = {"ours": [], "baseline": [], "fonts": []}
@@ -72,6 +81,8 @@ def startup_and_memory(build, program):
         line("start-up vs baseline --fonts", ms["ours"], ms["fonts"], "ms", "-", lambda r: True)
         line("memory vs baseline --fonts", rss["ours"] / 1024, rss["fonts"] / 1024, "MiB", "-", lambda r: True)
     finally:
+        if bus:
+            bus.close()
         xvfb.close()
 
 
@@ -87,8 +98,10 @@ def cpu_seconds(pid):
 
 def idle_cost(build, program, platform, seconds=10.0, runs=7):
     xvfb = Xvfb() if platform == "xcb" else None
+    bus = None
     try:
         env = environment(platform, xvfb.display if xvfb else None)
+        bus = session_bus(env)
         baseline = os.path.join(build, "bench", "baseline_window")
         workdir = scratch("work")
         samples = {"ours": [], "baseline": []}
@@ -113,6 +126,8 @@ def idle_cost(build, program, platform, seconds=10.0, runs=7):
         spread = ", ".join(f"{o * 100:.2f}/{b * 100:.2f}" for o, b in zip(samples["ours"], samples["baseline"]))
         print(f"{'':<34} runs, ours/baseline: {spread}", flush=True)
     finally:
+        if bus:
+            bus.close()
         if xvfb:
             xvfb.close()
 

@@ -865,19 +865,21 @@ def command_line(s):
 
 def scenario_command_line(s, context):
     """Arguments Qt would take for its own: the program reads no command line, so its caption, place
-    and layout are those of a start without them."""
+    and look (not mirrored) are those of a start without them."""
     title = s.title(s.main)
     check(title == MAIN_TITLE + pwd.getpwuid(os.geteuid()).pw_name, f"caption is {title!r}")
+
+    def look(session):
+        width, height, pixel = grab(session, session.main, os.path.join(session.root, "main.png"))
+        return width, height, [pixel(x, y) for y in range(height) for x in range(width)]
     plain = Session(context["binary"], context["workdir"])
     try:
         check(s.geometry(s.main) == plain.geometry(plain.main),
               f"the window stands at {s.geometry(s.main)}, not at {plain.geometry(plain.main)}")
+        check(look(s) == look(plain), "the window does not look as after a start without arguments")
     finally:
         plain.close()
         shutil.rmtree(plain.root, ignore_errors=True)
-    # Not mirrored: every control where its place says, the background between them.
-    size_and_pixel = grab(s, s.main, os.path.join(s.root, "main.png"))
-    check_layout("main window", size_and_pixel[:2], size_and_pixel[2], MAIN, MAIN_BACKGROUND)
     s.quit_with_escape()
 
 

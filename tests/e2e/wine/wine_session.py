@@ -62,6 +62,7 @@ class WineSession(e2e.Session):
         extra.update(env or {})
         self.env = wine_prefix.wine_env(self.prefix, self.template, self.home, extra)
         self.wine_env = self.env
+        self._start_session_bus(self.env)
         self._start_window_manager()
         if self.prepare:
             self.prepare(self)

@@ -1,6 +1,7 @@
 #include "controls.h"
 
 #include "length_rules.h"
+#include "message_layout.h"
 #include "window.h"
 
 #include <commctrl.h>
@@ -89,6 +90,33 @@ void setVisible(HWND control, bool visible)
             SetFocus(next);
     }
     ShowWindow(control, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+int longestTextWidth(HWND window)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return (monitor.rcWork.right - monitor.rcWork.left) / 2;
+}
+
+std::u16string withLineBreaks(std::u16string_view text, HFONT font, int maxWidth)
+{
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    const std::u16string broken = breakLongRuns(
+        text, maxWidth,
+        [dc](std::u16string_view piece) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()),
+                                  static_cast<int>(piece.size()), &size);
+            return static_cast<double>(size.cx);
+        },
+        u'\n');
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return broken;
 }
 
 HWND makeToolTips(HWND window)

@@ -42,6 +42,15 @@ void addToolTip(HWND toolTips, HWND control, std::u16string_view text);
 // text shows none.
 void addToolTipAskingText(HWND toolTips, HWND control);
 
+// A box that wraps its text at blanks only, a message box or a tool tip, would grow past the screen
+// for a long path or name without one. Half the work area of the monitor the window stands on is as
+// wide as such a box's text may be: room is left for an icon, the margins and the box's own
+// wrapping of words.
+int longestTextWidth(HWND window);
+// The text with a line break put into every run without blanks that is wider than maxWidth pixels
+// in the font: after a folder separator where one fits.
+std::u16string withLineBreaks(std::u16string_view text, HFONT font, int maxWidth);
+
 // A multi-line edit asks for every key, so in a window Tab, Enter and Esc would stop in it; this one
 // leaves them to the dialog manager like a one-line edit does.
 void leaveDialogKeys(HWND edit);

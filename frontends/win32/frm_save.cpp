@@ -59,7 +59,11 @@ LRESULT FrmSave::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (header->code == TTN_GETDISPINFOW &&
             header->idFrom == reinterpret_cast<UINT_PTR>(control(FrmSaveControl::FolderList))) {
             auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
-            m_toolTipText = wide(folderToolTip(folderUnderCursor()));
+            // A name longer than the screen is wide wraps, so the tip shows all of it.
+            const int maxWidth = longestTextWidth(handle());
+            SendMessageW(toolTips(), TTM_SETMAXTIPWIDTH, 0, maxWidth);
+            const auto tipFont = reinterpret_cast<HFONT>(SendMessageW(toolTips(), WM_GETFONT, 0, 0));
+            m_toolTipText = wide(withLineBreaks(folderToolTip(folderUnderCursor()), tipFont, maxWidth));
             info->lpszText = m_toolTipText.data();
             return 0;
         }

@@ -1,6 +1,6 @@
 #include "win_message_boxes.h"
 
-#include "message_layout.h"
+#include "controls.h"
 #include "window.h"
 
 namespace tamberly {
@@ -22,35 +22,15 @@ UINT iconFor(MessageStyle style)
     return 0;
 }
 
-// The box wraps at blanks only and grows to hold a longer run, so a long path or name is given line
-// breaks where it must break: after a separator where one fits. Measured in the box's own font
-// against the screen the box opens on.
+// Measured in the box's own font against the screen the box opens on.
 std::wstring withLineBreaks(std::u16string_view text)
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
         return wide(text);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof monitor;
-    const HWND active = GetActiveWindow();
-    GetMonitorInfoW(MonitorFromWindow(active, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    // Half the work area leaves room for the icon, the margins and the box's own wrapping of words.
-    const double maxWidth = (monitor.rcWork.right - monitor.rcWork.left) / 2.0;
     const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-    const HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = SelectObject(dc, font);
-    const std::u16string broken = breakLongRuns(
-        text, maxWidth,
-        [dc](std::u16string_view piece) {
-            SIZE size{};
-            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()),
-                                  static_cast<int>(piece.size()), &size);
-            return static_cast<double>(size.cx);
-        },
-        u'\n');
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
+    const std::u16string broken = tamberly::withLineBreaks(text, font, longestTextWidth(GetActiveWindow()));
     DeleteObject(font);
     return wide(broken);
 }

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -389,6 +390,93 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "a folder name cut short in the folder list
     // Names the list shows whole have no tool tip.
     CHECK(tipOver(3).empty());
     CHECK(tipOver(1).empty());
+}
+
+TEST_CASE_FIXTURE(
+    SaveDialogFixture,
+    "a folder name wider than half the screen wraps in its tool tip and shows whole, at 96 and 144 dpi")
+{
+    std::u16string longName;
+    while (longName.size() < 219)
+        longName += u"Резервные_копии_2024-";
+    longName.resize(219);
+    dialog.showFolder(
+        {u"C:\\Users", {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}}, {{longName, u"C:\\Users\\x"}}});
+    dialog.show();
+    const HWND list = control(FrmSaveControl::FolderList);
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+            if (hasClass(window, TOOLTIPS_CLASSW) &&
+                GetWindow(window, GW_OWNER) == *reinterpret_cast<HWND*>(found))
+                *reinterpret_cast<HWND*>(found) = window;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&(tips = dialog.handle())));
+    REQUIRE(tips != dialog.handle());
+    LOGFONTW systemFont{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(tips, WM_GETFONT, 0, 0)), sizeof systemFont, &systemFont);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(dialog.handle(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const int halfWorkArea = (monitor.rcWork.right - monitor.rcWork.left) / 2;
+
+    // The system gives the tip a font half as big again at 144 dpi; the screen keeps its pixels.
+    for (const int dpi : {96, 144}) {
+        SUBCASE(std::to_string(dpi).c_str())
+        {
+            LOGFONTW scaled = systemFont;
+            scaled.lfHeight = MulDiv(systemFont.lfHeight, dpi, 96);
+            const HFONT font = CreateFontIndirectW(&scaled);
+            SendMessageW(tips, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+            RECT rect{};
+            SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&rect));
+            POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+            ClientToScreen(list, &centre);
+            SetCursorPos(centre.x, centre.y);
+            NMTTDISPINFOW info{};
+            info.hdr.code = TTN_GETDISPINFOW;
+            info.hdr.hwndFrom = tips;
+            info.hdr.idFrom = reinterpret_cast<UINT_PTR>(list);
+            info.uFlags = TTF_IDISHWND;
+            SendMessageW(dialog.handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+            REQUIRE(info.lpszText != nullptr);
+            const std::wstring text = info.lpszText;
+
+            // Every character of the name, in order, with line breaks alone put in.
+            std::u16string joined;
+            for (const wchar_t c : text) {
+                if (c != L'\n')
+                    joined += static_cast<char16_t>(c);
+            }
+            CHECK(readable(joined) == readable(longName));
+            // Laid out as the tip lays out its text: within its widest, every line whole.
+            const int maxWidth = static_cast<int>(SendMessageW(tips, TTM_GETMAXTIPWIDTH, 0, 0));
+            CHECK(maxWidth == halfWorkArea);
+            const HDC dc = GetDC(tips);
+            const HGDIOBJ old = SelectObject(dc, font);
+            TEXTMETRICW metrics{};
+            GetTextMetricsW(dc, &metrics);
+            SIZE whole{};
+            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(longName.c_str()),
+                                  static_cast<int>(longName.size()), &whole);
+            RECT laidOut{0, 0, halfWorkArea, 0};
+            DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &laidOut,
+                      DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+            SelectObject(dc, old);
+            ReleaseDC(tips, dc);
+            const auto lines = 1 + std::count(text.begin(), text.end(), L'\n');
+            CAPTURE(readable(std::u16string(text.begin(), text.end())));
+            CHECK(laidOut.right <= halfWorkArea);
+            CHECK(laidOut.bottom == lines * metrics.tmHeight);
+            // No more lines than the name needs: each but the last is filled to near the width.
+            CHECK(lines == (whole.cx + halfWorkArea - 1) / halfWorkArea);
+            SendMessageW(tips, WM_SETFONT, 0, FALSE);
+            DeleteObject(font);
+        }
+    }
 }
 
 TEST_CASE_FIXTURE(SaveDialogFixture, "Cancel's hide and a later show keep what the user typed")

@@ -2,22 +2,30 @@
 """What a user can check of a Windows release.
 
     release_checks.py reproducible SOURCE_DIR WORKDIR TOOLCHAIN
+    release_checks.py archive SOURCE_DIR WORKDIR
     release_checks.py signed BUILD_DIR WORKDIR
 
 reproducible: two Release builds of SOURCE_DIR's files, copied into two folders and built there one
 after the other, give the same tamberly.exe, installer and zip byte for byte, with no time stamp in the
 program's header, and SHA256SUMS that sha256sum -c accepts.
+archive: the same from the tree a source archive of SOURCE_DIR holds (git archive of what the next
+commit would hold), built where no git can be run: the packages are dated by the fixed release date;
+a tree unpacked inside another checkout is not dated by that checkout's commit. A SOURCE_DIR that is
+no checkout, or a machine without git, is such a tree already and is checked as it is.
 signed: the packages of BUILD_DIR made with a throwaway self-signed certificate carry signatures that
 hold for the installer, the program in the zip and, once installed under Wine, the program and the
 uninstaller; a changed byte breaks them. WORKDIR/template is the end-to-end tests' prefix.
 """
 
 import glob
+import io
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
+import tarfile
 import time
 import traceback
 import zipfile
@@ -32,6 +40,8 @@ from e2e import check  # noqa: E402
 from wine_session import WineSession  # noqa: E402
 
 PACKAGE = "tamberly-*-win64"
+# The date of packages built from files alone, without SOURCE_DATE_EPOCH or a checkout to ask.
+FIXED_RELEASE_DATE = 315532800  # 1980-01-01 00:00 UTC
 
 
 def run(args, **kwargs):
@@ -54,28 +64,77 @@ def pe_time_stamp(data):
     return int.from_bytes(data[header + 8:header + 12], "little")
 
 
-def build_release(source, folder, toolchain, epoch):
-    """Copies the tracked files of SOURCE into FOLDER/src, builds the program there and packs it."""
-    files = run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"]).stdout.decode().split("\0")
-    for name in filter(None, files):
+def checkout(source):
+    """True when SOURCE is the top of a git checkout and git is there to ask."""
+    if not shutil.which("git"):
+        return False
+    top = subprocess.run(["git", "-C", source, "rev-parse", "--show-toplevel"], capture_output=True, text=True,
+                         stdin=subprocess.DEVNULL)
+    return top.returncode == 0 and os.path.realpath(top.stdout.strip()) == os.path.realpath(source)
+
+
+def source_files(source):
+    """The files of SOURCE a build reads: a checkout's tracked and new files; else every file but the
+    build folders' (those that hold a CMakeCache.txt) and Python's caches."""
+    if checkout(source):
+        listed = run(["git", "-C", source, "ls-files", "-z", "--cached", "--others", "--exclude-standard"]).stdout
+        return [name for name in listed.decode().split("\0") if name and os.path.isfile(os.path.join(source, name))]
+    files = []
+    for root, folders, names in os.walk(source):
+        folders[:] = sorted(folder for folder in folders if folder not in (".git", "__pycache__")
+                            and not os.path.exists(os.path.join(root, folder, "CMakeCache.txt")))
+        files += [os.path.relpath(os.path.join(root, name), source) for name in names]
+    return files
+
+
+def release_date(source):
+    """The date the packages of SOURCE carry: SOURCE_DATE_EPOCH, else the last commit's, else the fixed
+    release date."""
+    if "SOURCE_DATE_EPOCH" in os.environ:
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    if checkout(source):
+        return int(run(["git", "-C", source, "log", "-1", "--format=%ct"]).stdout)
+    return FIXED_RELEASE_DATE
+
+
+def configure(source, build, toolchain, env):
+    run(["cmake", "-S", source, "-B", build, "-G", "Ninja", f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
+         "-DCMAKE_BUILD_TYPE=Release", "-DTAMBERLY_BUILD_TESTS=OFF"], env=env)
+
+
+def configured_date(build):
+    """The date the configured build will give its packages."""
+    with open(os.path.join(build, "CPackConfig.cmake")) as config:
+        found = re.search(r'set\(CPACK_TAMBERLY_SOURCE_DATE_EPOCH "(\d+)"\)', config.read())
+    check(found, "CPackConfig.cmake names no release date")
+    return int(found.group(1))
+
+
+def build_release(source, folder, toolchain, env):
+    """Copies the files of SOURCE into FOLDER/src, builds the program there and packs it."""
+    for name in source_files(source):
         target = os.path.join(folder, "src", name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
         shutil.copy2(os.path.join(source, name), target)
     build = os.path.join(folder, "build")
-    env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
-    run(["cmake", "-S", os.path.join(folder, "src"), "-B", build, "-G", "Ninja", f"-DCMAKE_TOOLCHAIN_FILE={toolchain}",
-         "-DCMAKE_BUILD_TYPE=Release", "-DTAMBERLY_BUILD_TESTS=OFF"], env=env)
+    configure(os.path.join(folder, "src"), build, toolchain, env)
     run(["cmake", "--build", build, "--target", "tamberly"], env=env)
     run(["cpack", "-G", "NSIS;ZIP"], cwd=build, env=env)
     return build
 
 
-def scenario_reproducible(source, workdir, toolchain):
+def scenario_reproducible(source, workdir, toolchain, env=None):
+    """ENV, when given, is the builds' whole environment, and the packages are dated by the fixed
+    release date; else they are given the release date of SOURCE."""
     shutil.rmtree(workdir, ignore_errors=True)
-    epoch = int(run(["git", "-C", source, "log", "-1", "--format=%ct"]).stdout)
+    if env is None:
+        epoch = release_date(source)
+        env = dict(os.environ, SOURCE_DATE_EPOCH=str(epoch))
+    else:
+        epoch = FIXED_RELEASE_DATE
     builds = []
     for name in ("first", "second"):
-        builds.append(build_release(source, os.path.join(workdir, name), toolchain, epoch))
+        builds.append(build_release(source, os.path.join(workdir, name), toolchain, env))
         # The second build starts at another second, so no time stamp can agree by chance.
         time.sleep(1.1)
     made = [dict(package_files(build), SHA256SUMS=os.path.join(build, "SHA256SUMS"),
@@ -93,8 +152,52 @@ def scenario_reproducible(source, workdir, toolchain):
         dates = {info.date_time for info in archive.infolist()}
         # A zip keeps the time in steps of two seconds.
         commit = time.gmtime(epoch - epoch % 2)[:6]
-        check(dates == {commit}, f"zip entries dated {dates}, not {commit}, the last commit's")
+        check(dates == {commit}, f"zip entries dated {dates}, not {commit}, the release date")
     run(["sha256sum", "--check", "--strict", "SHA256SUMS"], cwd=builds[0])
+
+
+def without_git(folder):
+    """A PATH of links to every program on this one's but git, made in FOLDER."""
+    os.makedirs(folder)
+    for directory in os.environ.get("PATH", "/usr/bin:/bin").split(os.pathsep):
+        if not os.path.isdir(directory):
+            continue
+        for entry in os.scandir(directory):
+            link = os.path.join(folder, entry.name)
+            if entry.name == "git" or entry.name.startswith("git-") or os.path.lexists(link):
+                continue
+            if os.access(entry.path, os.X_OK) and not entry.is_dir():
+                os.symlink(entry.path, link)
+    return folder
+
+
+def scenario_archive(source, workdir):
+    shutil.rmtree(workdir, ignore_errors=True)
+    os.makedirs(workdir)
+    tree = source
+    if checkout(source):
+        # What the next commit would hold, uncommitted changes of tracked files among it.
+        who = {f"GIT_{role}_{part}": value for role in ("AUTHOR", "COMMITTER")
+               for part, value in (("NAME", "Tamberly test"), ("EMAIL", "test@invalid"))}
+        revision = run(["git", "-C", source, "stash", "create"], env=dict(os.environ, **who)).stdout.decode().strip()
+        revision = revision or "HEAD"
+        tree = os.path.join(workdir, "tree")
+        os.makedirs(tree)
+        archive = run(["git", "-C", source, "archive", "--format=tar", revision]).stdout
+        with tarfile.open(fileobj=io.BytesIO(archive)) as unpacked:
+            unpacked.extractall(tree)
+        check(not os.path.exists(os.path.join(tree, ".git")), "the archive holds a .git")
+        # Inside this checkout, with git at hand: the checkout's commit is not the tree's date.
+        env = {key: value for key, value in os.environ.items() if key != "SOURCE_DATE_EPOCH"}
+        configure(tree, os.path.join(workdir, "configured"), os.path.join(tree, "cmake", "toolchain-mingw.cmake"), env)
+        date = configured_date(os.path.join(workdir, "configured"))
+        check(date == FIXED_RELEASE_DATE, f"the unpacked tree is dated {date}, not {FIXED_RELEASE_DATE}")
+    env = {key: value for key, value in os.environ.items() if key != "SOURCE_DATE_EPOCH"}
+    env["PATH"] = without_git(os.path.join(workdir, "path"))
+    check(subprocess.run(["sh", "-c", "command -v git"], env=env, capture_output=True).returncode != 0,
+          "git is still on the PATH")
+    scenario_reproducible(tree, os.path.join(workdir, "builds"), os.path.join(tree, "cmake", "toolchain-mingw.cmake"),
+                          env)
 
 
 def verified(certificate, path):
@@ -160,6 +263,8 @@ def main():
     try:
         if scenario == "reproducible" and len(sys.argv) == 5:
             scenario_reproducible(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]), sys.argv[4])
+        elif scenario == "archive" and len(sys.argv) == 4:
+            scenario_archive(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
         elif scenario == "signed" and len(sys.argv) == 4:
             scenario_signed(os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]))
         else:

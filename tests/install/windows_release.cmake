@@ -6,3 +6,8 @@ add_test(NAME windows_release_reproducible
                  ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/reproducible
                  ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw.cmake)
 set_tests_properties(windows_release_reproducible PROPERTIES TIMEOUT 1200 LABELS release)
+# The same from what a source archive holds, built with no git to run.
+add_test(NAME windows_release_from_archive
+         COMMAND ${TAMBERLY_HOST_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/release_checks.py archive
+                 ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/from-archive)
+set_tests_properties(windows_release_from_archive PROPERTIES TIMEOUT 1200 LABELS release)

@@ -313,9 +313,9 @@ def scenario_ok_after_clear(s, _):
     apart = (dialog_x >= main_x + main_width or main_x >= dialog_x + dialog_width or
              dialog_y >= main_y + main_height or main_y >= dialog_y + dialog_height)
     if not apart:
-        # Out of the main window's way, so the click reaches Clear.
-        s.xdotool("windowmove", dialog, str(main_x + main_width + 40), str(main_y))
-        poll(lambda: s.geometry(dialog)[0] >= main_x + main_width, "the dialog to move beside the main window")
+        # Below the main window, out of its way, so the click reaches Clear.
+        s.xdotool("windowmove", dialog, str(main_x), str(main_y + main_height + 30))
+        poll(lambda: s.geometry(dialog)[1] >= main_y + main_height, "the dialog to move below the main window")
     s.click(s.main, MAIN["lblClear"])
     shot = os.path.join(s.root, "cleared.png")
     poll(lambda: text_rows(grab(s, s.main, shot)[2], MAIN["txtPass"]) is None, "the password box to empty")

@@ -47,6 +47,22 @@ std::u16string failureReason(FailureKind kind, int code)
         return u"это ссылка другого пользователя, а по чужим ссылкам пароль не сохраняется";
     case FailureKind::AccessNotKept:
         return u"права доступа к файлу не удается перенести на новый файл";
+    case FailureKind::HardLinked:
+        return u"у файла есть другие имена (жесткие ссылки), и через них пароль мог бы прочитать другой "
+               u"пользователь";
+    case FailureKind::ForeignFolderLink:
+        return u"папка на пути к файлу — это ссылка другого пользователя, а по чужим ссылкам пароль не "
+               u"сохраняется";
+    case FailureKind::FolderReplaced:
+        return u"папку, открытую в списке папок, подменили: под ее именем теперь другая папка";
+    case FailureKind::NameTaken:
+        return u"пока пароль записывался, файл с этим именем создал кто-то другой, и он не заменен";
+    case FailureKind::TemporaryFileReplaced:
+        return u"временный файл с паролем подменили или убрали, пока пароль записывался; прежний файл не "
+               u"изменен";
+    case FailureKind::SavedFileReplaced:
+        return u"под этим именем оказался не записанный файл, а подмененный другим пользователем, и пароля "
+               u"в нем нет";
     case FailureKind::Other:
         break;
     }

@@ -159,6 +159,10 @@ void SaveDialogPresenter::ok()
             m_services.messages.show(oldFileLeftMessage(target, left.path()), MessageStyle::Critical);
             m_services.programEnd.endProgram();
             return;
+        } catch (const EmptiedFileLeft& left) {
+            m_services.messages.show(emptiedFileLeftMessage(target, left.path()), MessageStyle::Critical);
+            m_services.programEnd.endProgram();
+            return;
         } catch (const FileWriteError& error) {
             m_services.messages.show(cannotSaveMessage(target, error), MessageStyle::Critical);
             return;

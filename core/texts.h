@@ -54,6 +54,10 @@ inline constexpr std::u16string_view DriveUnavailable = u"Этот диск не
 inline constexpr std::u16string_view InternalError = u"Внутренняя ошибка программы: ";
 inline constexpr std::u16string_view UnknownError = u"неизвестная ошибка.";
 inline constexpr std::u16string_view FolderUnavailable = u"Папка недоступна: ";
+// Followed by the link's path.
+inline constexpr std::u16string_view FolderBehindForeignLink =
+    u"Папка недоступна: по чужим ссылкам пароль не сохраняется, а на пути к ней ссылка другого "
+    u"пользователя: ";
 inline constexpr std::u16string_view PrinterMissing = u"Не удалось напечатать пароль: принтер не найден.";
 inline constexpr std::u16string_view PrinterUnavailable =
     u"Не удалось напечатать пароль: принтер недоступен.";
@@ -80,6 +84,13 @@ inline constexpr std::u16string_view OldFileLeftEnd = u". Удалите его 
 inline constexpr std::u16string_view OldFileMovedText =
     u" Прежний файл не удалось вернуть на место, теперь он называется ";
 inline constexpr std::u16string_view NewFileLeftText = u" Новый пароль остался в файле ";
+// After the reason, followed by the link's path and a full stop.
+inline constexpr std::u16string_view ForeignFolderLinkText = u" Эта ссылка: ";
+// A temporary file that could not be removed, emptied first: after the reason (and its full stop) or
+// after the saved text and the file (and a full stop), followed by its path.
+inline constexpr std::u16string_view EmptiedFileLeftText =
+    u" Временный файл удалить не удалось, он остался под именем ";
+inline constexpr std::u16string_view EmptiedFileLeftEnd = u". Пароля в нем нет, удалите его сами.";
 inline constexpr std::u16string_view NameMissingText = u"Не удалось сохранить пароль: введите имя файла.";
 inline constexpr std::u16string_view NameWithSeparatorText =
     u"Не удалось сохранить пароль: имя файла не может содержать знаки «/» и «\\». "

@@ -19,7 +19,7 @@ struct SystemServices
     SystemUserName userName;
     SystemDriveCatalogue drives;
     SystemFolderLister folders;
-    SystemFileWriter files;
+    SystemFileWriter files{&folders};
     SystemEncoder encoder;
     SteadyClock clock;
 

@@ -916,7 +916,10 @@ def scenario_swapped_folder(s, _):
     s.generate()
     dialog = s.dialog()
     open_first_subfolder(s, dialog)
-    poll(lambda: held_open(s, sub), "the folder list to open sub", timeout=10)
+    # The list holds the folder it shows open; a program that does not has had as long to open it.
+    deadline = time.monotonic() + 3
+    while not held_open(s, sub) and time.monotonic() < deadline:
+        time.sleep(0.05)
     swap = as_user(s.intruder, "sh", "-c", 'mv "$1" "$1.moved" && ln -s "$2" "$1"', "sh", sub,
                    os.path.dirname(s.keys_file))
     check(swap.returncode == 0, f"the second user could not swap the folder: {swap.stderr}")

@@ -111,8 +111,9 @@ public:
     virtual ~FileWriter() = default;
 
     // Makes the file at target hold exactly these bytes. Only a regular file is replaced; on Linux a
-    // link is followed to the file it names only when it is the user's own or root's, and another
-    // user's file or link is refused. A replaced file keeps who may read it and whose it is (its
+    // link, the target's or a folder's on the way, is followed only when it and its folder are the
+    // user's own or root's, and another user's file or link is refused, as is a file with other names
+    // that another user could have given it. A replaced file keeps who may read it and whose it is (its
     // mode, owner, group, access list and attributes on Linux; on Windows, where the volume can, its
     // access list, and its marks), so nobody reads the new password who could not read the old one,
     // and a new file is the saving user's alone. A failure before the new file takes the old one's

@@ -122,6 +122,18 @@ std::string kindName(std::optional<FailureKind> kind)
         return "another user's link";
     case FailureKind::AccessNotKept:
         return "access not kept";
+    case FailureKind::HardLinked:
+        return "other names";
+    case FailureKind::ForeignFolderLink:
+        return "another user's link on the way";
+    case FailureKind::FolderReplaced:
+        return "folder replaced";
+    case FailureKind::NameTaken:
+        return "name taken";
+    case FailureKind::TemporaryFileReplaced:
+        return "temporary file replaced";
+    case FailureKind::SavedFileReplaced:
+        return "saved file replaced";
     case FailureKind::Other:
         break;
     }

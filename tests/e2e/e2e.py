@@ -1012,14 +1012,26 @@ class Meddler:
         if self.fd < 0 or libc.inotify_add_watch(self.fd, os.fsencode(folder), IN_CREATE) < 0:
             raise Failure(f"inotify: {os.strerror(ctypes.get_errno())}")
         self.stop = threading.Event()
+        self.watching = threading.Event()
         self.thread = threading.Thread(target=self._watch, daemon=True)
         self.thread.start()
+        check(self.watching.wait(timeout=10), "the watcher did not start")
 
     def _stopped(self):
         with open(f"/proc/{self.s.program.pid}/stat") as file:
             return file.read().rsplit(")", 1)[1].split()[0] == "T"
 
     def _watch(self):
+        # On the program's processor and ahead of it, the watcher runs the moment the file appears,
+        # before the program can take another step.
+        try:
+            cpu = min(os.sched_getaffinity(self.s.program.pid))
+            os.sched_setaffinity(self.s.program.pid, {cpu})
+            os.sched_setaffinity(0, {cpu})
+            os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+        except OSError:
+            pass
+        self.watching.set()
         while not self.stop.is_set():
             if not select.select([self.fd], [], [], 0.1)[0]:
                 continue

@@ -403,12 +403,21 @@ class Meddler
 public:
     Meddler(const Row& row, const Scene& scene) : m_writer(::getpid())
     {
+        // On one processor with the helper ahead of it, the writer cannot take a step between its
+        // temporary file appearing and the helper stopping it.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        const bool pinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
         int ready[2];
         need(::pipe2(ready, O_CLOEXEC) == 0, "pipe");
         m_pid = ::fork();
         need(m_pid >= 0, "fork");
         if (m_pid == 0) {
             ::close(ready[0]);
+            const sched_param first{1};
+            if (pinned)
+                ::sched_setscheduler(0, SCHED_FIFO, &first);
             ::_exit(meddle(row, scene, ready[1]));
         }
         ::close(ready[1]);

@@ -152,7 +152,7 @@ void MainWindowPresenter::about()
     std::u16string text(texts::AboutFirstLine);
     text += u"\r\n";
     text += texts::AboutAddressLead;
-    text += fromUtf8(TAMBERLY_CONTACT_EMAIL);
+    text += fromUtf8(TAMBERLY_CONTACT);
     text += u".\r\nTamberly ";
     text += fromUtf8(TAMBERLY_VERSION);
     m_services.messages.show(text, MessageStyle::Information, texts::AboutTitle);

@@ -8,7 +8,7 @@ silently under Program Files with the licence, a Start menu shortcut and an unin
 publisher, the contact and the home page, and starts nothing; the installed program shows its main
 window; while it runs, a silent uninstall fails and changes
 nothing, and so does a silent install over it; once it is closed, the silent uninstall takes all of it
-away, its crash-report exclusion too. zip: PACKAGE (tamberly-<version>-win64.zip) holds the program, the licence
+away, its crash-report exclusion too. Installed again through the wizard, it starts from the finish page. zip: PACKAGE (tamberly-<version>-win64.zip) holds the program, the licence
 and a read-me Notepad shows as it is written, which names what the program writes in the registry,
 and the unpacked program shows its main window.
 The identity the packages must show comes in TAMBERLY_VENDOR, TAMBERLY_CONTACT and TAMBERLY_HOMEPAGE.
@@ -164,6 +164,29 @@ def check_wizard_speaks_russian(s, package):
         end_process(wizard, timeout=20)
 
 
+def check_wizard_starts_program(s, package):
+    """Installed through the wizard, Enter on each page, the finish page's box, checked, starts the
+    program once the wizard ends."""
+    wizard = subprocess.Popen(["wine", package], env=s.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        window = poll(lambda: s.windows(f"^{re.escape(WIZARD_TITLE)}$"), "the installer's window", timeout=60)[0]
+        # Welcome, folder, then the finish page once the files are in; a key sent while a page is
+        # still coming, or while the files are copied, does nothing.
+        deadline = time.monotonic() + 120
+        while wizard.poll() is None:
+            check(time.monotonic() < deadline, "the wizard did not end after Enter on each page")
+            # The window goes when the last Enter ends the wizard.
+            s.xdotool("windowactivate", "--sync", window, "key", "--clearmodifiers", "Return", check_result=False)
+            time.sleep(1.5)
+        check(wizard.returncode == 0, f"the wizard ended with exit code {wizard.returncode}")
+    finally:
+        end_process(wizard, timeout=20)
+    check_installed(s)
+    poll(lambda: s.windows("^" + re.escape(e2e.MAIN_TITLE)), "the program started from the finish page",
+         timeout=60)
+
+
 def check_installed(s):
     check(os.path.isfile(unix_path(s, INSTALLED_EXE)), f"{INSTALLED_EXE} was not installed")
     check(os.path.isfile(unix_path(s, INSTALLED_LICENCE)), f"{INSTALLED_LICENCE} was not installed")
@@ -206,6 +229,7 @@ def scenario_installer(package, workdir, template):
         check(uninstall_entry(session) is None, f"the uninstaller left {UNINSTALL_KEY}")
         check(not wer_exclusion(session), "the uninstaller left the crash-report exclusion")
         check(wer_exclusion(session, "other.exe"), "the uninstaller removed another program's exclusion")
+        check_wizard_starts_program(session, package)
     finally:
         session.close()
     return session

@@ -1,13 +1,14 @@
 # What a Windows user downloads, made by CPack from one install tree in the Windows build folder:
 #   (cd build-windows && cpack -G "NSIS;ZIP")
 # tamberly-<version>-win64.exe installs for the whole machine; tamberly-<version>-win64.zip holds the
-# same program and a read-me, to run from any folder.
+# same program, a read-me and the licence, to run from any folder.
 install(TARGETS tamberly RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/readme_ru.txt DESTINATION . RENAME readme.txt)
 # The licence beside the program, with the CR LF line ends Notepad before Windows 10 1809 needs.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 string(REPLACE "\n" "\r\n" licence "${licence}")
 file(WRITE ${PROJECT_BINARY_DIR}/LICENSE.txt "${licence}")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR "NSIS;ZIP")

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "texts.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,7 +27,7 @@ private:
 class OverflowError : public RuntimeError
 {
 public:
-    OverflowError() : RuntimeError(u"Переполнение: число вне допустимого диапазона.") {}
+    OverflowError() : RuntimeError(texts::OverflowText) {}
 };
 
 } // namespace tamberly

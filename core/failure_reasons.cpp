@@ -1,3 +1,5 @@
+// The reason the user is told when a file could not be written.
+
 #include "failure_reasons.h"
 
 #include "texts.h"

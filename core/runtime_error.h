@@ -1,3 +1,5 @@
+// The failures that carry the text the user is shown.
+
 #pragma once
 
 #include "texts.h"

@@ -1,3 +1,5 @@
+// Every text the user reads, in one place.
+
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// The file writer seam on Linux.
+
 #include "system_file_writer.h"
 
 #include "posix_files.h"

@@ -1,3 +1,5 @@
+// The file writer seam on Windows.
+
 #include "system_file_writer.h"
 
 #include "win_files.h"

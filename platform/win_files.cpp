@@ -1,3 +1,5 @@
+// The Windows file writer's parts: checked calls, names beside the target, the private file, the owner copy.
+
 #include "win_files.h"
 
 #include "security_win.h"

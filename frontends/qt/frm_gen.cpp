@@ -1,3 +1,5 @@
+// The Qt main window: draws the main window and forwards the user's actions to the core.
+
 #include "frm_gen.h"
 
 #include "described_controls.h"

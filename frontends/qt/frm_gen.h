@@ -1,3 +1,5 @@
+// The Qt main window: draws the main window and forwards the user's actions to the core.
+
 #pragma once
 
 #include "main_window.h"

@@ -1,3 +1,5 @@
+// The Qt save dialog: draws the save dialog and forwards the user's actions to the core.
+
 #include "frm_save.h"
 
 #include "described_controls.h"

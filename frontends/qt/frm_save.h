@@ -1,3 +1,5 @@
+// The Qt save dialog: draws the save dialog and forwards the user's actions to the core.
+
 #pragma once
 
 #include "save_dialog.h"

@@ -1,3 +1,5 @@
+// The Linux program's start: the system's services, the Qt windows and the event loop.
+
 #include "dialog_font.h"
 #include "file_size_signal.h"
 #include "frm_gen.h"

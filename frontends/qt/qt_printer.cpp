@@ -1,3 +1,5 @@
+// The printer seam through Qt's print support.
+
 #include "qt_printer.h"
 
 #include "print_layout.h"

@@ -1,3 +1,5 @@
+// The Win32 main window: draws the main window and forwards the user's actions to the core.
+
 #include "frm_gen.h"
 
 #include "controls.h"

@@ -1,3 +1,5 @@
+// The Win32 save dialog: draws the save dialog and forwards the user's actions to the core.
+
 #pragma once
 
 #include "native_path.h"

@@ -1,3 +1,5 @@
+// The Windows program's start: the system's services, the Win32 windows and the message loop.
+
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "guarded.h"

@@ -1,3 +1,5 @@
+// The printer seam through GDI.
+
 #include "win_printer.h"
 
 #include "print_layout.h"

@@ -1,3 +1,5 @@
+// The Win32 window layer: class, layout, colours, focus, the loop, and messages decoded into hooks.
+
 #include "window.h"
 
 #include "controls.h"

@@ -1,3 +1,5 @@
+// The Win32 window layer: class, layout, colours, focus, the loop, and messages decoded into hooks.
+
 #pragma once
 
 #include "dpi.h"

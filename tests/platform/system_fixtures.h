@@ -1,3 +1,5 @@
+// Temporary folders for the platform tests, on both systems.
+
 #pragma once
 
 #include <stdlib.h>

@@ -1,3 +1,5 @@
+// Tests of the drives seam on Linux.
+
 #include "system_drives.h"
 #include "system_fixtures.h"
 #include "text_output.h"

@@ -1,3 +1,5 @@
+// Tests of the Windows file writer.
+
 #include "security_win.h"
 #include "system_file_writer.h"
 #include "win_fixtures.h"

@@ -1,3 +1,5 @@
+// Tests of the folder lister on Linux.
+
 #include "native_path.h"
 #include "runtime_error.h"
 #include "system_fixtures.h"

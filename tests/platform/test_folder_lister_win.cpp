@@ -1,3 +1,5 @@
+// Tests of the folder lister on Windows.
+
 #include "runtime_error.h"
 #include "system_folders.h"
 #include "text_output.h"

@@ -1,3 +1,5 @@
+// Tests of the Windows long-path helpers.
+
 #include "long_path_win.h"
 #include "utf.h"
 #include "win_fixtures.h"

@@ -1,3 +1,5 @@
+// Tests of the process hardening on Windows.
+
 #include "process_hardening.h"
 #include "security_win.h"
 #include "win_fixtures.h"

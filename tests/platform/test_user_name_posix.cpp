@@ -1,3 +1,5 @@
+// Tests of the user-name seam on Linux.
+
 #include "system_fixtures.h"
 #include "system_user_name.h"
 #include "text_output.h"

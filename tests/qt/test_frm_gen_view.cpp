@@ -1,3 +1,5 @@
+// Tests of the Qt main window.
+
 #include "dialog_font.h"
 #include "fakes.h"
 #include "frm_gen.h"

@@ -1,3 +1,5 @@
+// Tests of the Qt save dialog.
+
 #include "dialog_font.h"
 #include "fakes.h"
 #include "folder_list.h"

@@ -1,3 +1,5 @@
+// Tests of the program's two Qt windows wired to the core together.
+
 #include "fakes.h"
 #include "frm_gen.h"
 #include "frm_save.h"

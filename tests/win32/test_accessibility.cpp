@@ -1,3 +1,5 @@
+// Tests of what screen readers hear of the Win32 windows.
+
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "texts.h"

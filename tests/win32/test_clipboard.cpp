@@ -1,3 +1,5 @@
+// Tests of the Win32 clipboard.
+
 #include "fakes.h"
 #include "frm_gen.h"
 #include "main_window.h"

@@ -1,3 +1,5 @@
+// Tests of the Win32 main window.
+
 #include "frm_gen.h"
 #include "length_rules.h"
 #include "password_generator.h"

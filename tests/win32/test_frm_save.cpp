@@ -1,3 +1,5 @@
+// Tests of the Win32 save dialog.
+
 #include "frm_save.h"
 #include "view_helpers.h"
 

@@ -1,3 +1,5 @@
+// Tests of the Win32 message boxes.
+
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "view_helpers.h"

@@ -3,6 +3,7 @@
 #include "frm_gen.h"
 
 #include "controls.h"
+#include "described_controls.h"
 #include "password_box_fit.h"
 #include "password_copy.h"
 #include "secret_text.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr UINT_PTR TickTimer = 1;
 // The system raises it to its own floor, 10 ms.
 constexpr UINT TickInterval = 1;
-
-constexpr int id(FrmGenControl control)
-{
-    return static_cast<int>(control);
-}
 
 // Whether the box shows its text whole in the font: the edit draws whole lines only, so every line
 // must stand inside its text rectangle.
@@ -43,8 +39,8 @@ FrmGen::FrmGen()
 {
     create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, MainWindow.caption,
            MainWindow.clientWidth, MainWindow.clientHeight);
-    buildControls();
-    rememberFocus(control(FrmGenControl::GenerateButton));
+    makeDescribedControls<MainWindowControl>(*this, MainWindowControls);
+    rememberFocus(control(MainWindowControl::GenerateButton));
 }
 
 FrmGen::~FrmGen()
@@ -52,21 +48,6 @@ FrmGen::~FrmGen()
     if (handle())
         KillTimer(handle(), TickTimer);
     dropPasswordFonts();
-}
-
-int FrmGen::idOf(std::size_t index)
-{
-    // Enter reaches the window as IDOK and Esc as IDCANCEL: Generate's and Quit's.
-    constexpr int first = static_cast<int>(FrmGenControl::LengthBox);
-    return index == 0 ? IDOK : index == 1 ? IDCANCEL : first + static_cast<int>(index) - 2;
-}
-
-void FrmGen::buildControls()
-{
-    static_assert(static_cast<int>(FrmGenControl::AboutButton) ==
-                      static_cast<int>(FrmGenControl::LengthBox) + MainWindowControls.size() - 3,
-                  "one id for each control of the main window's description, in its order");
-    makeControls(MainWindowControls, idOf);
 }
 
 int FrmGen::dialogFontSize() const
@@ -107,9 +88,9 @@ const POINT* FrmGen::clientOrigin() const
     return &origin;
 }
 
-HWND FrmGen::control(FrmGenControl control) const
+HWND FrmGen::control(MainWindowControl control) const
 {
-    return GetDlgItem(handle(), id(control));
+    return GetDlgItem(handle(), controlId(control));
 }
 
 void FrmGen::setEvents(MainWindowEvents& events)
@@ -127,34 +108,21 @@ void FrmGen::show()
 {
     ShowWindow(handle(), SW_SHOW);
     SetForegroundWindow(handle());
-    SetFocus(control(FrmGenControl::GenerateButton));
+    SetFocus(control(MainWindowControl::GenerateButton));
 }
 
 LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED)
-            command(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_TIMER:
-        if (wParam == TickTimer && m_events)
-            m_events->tick();
-        return 0;
     case PasswordCopyRequest:
         if (m_events)
             m_events->copy();
-        return 0;
-    case WM_CLOSE:
-        // A close request from the window system ends the program, as Quit does.
-        if (m_events)
-            m_events->quit();
         return 0;
     case WM_DPICHANGED: {
         // The window's font is made anew for the new resolution; the password is fitted to it again.
         std::u16string shown = passwordText();
         const ScopedWipe wipeShown(shown);
-        const HWND box = control(FrmGenControl::PasswordBox);
+        const HWND box = control(MainWindowControl::PasswordBox);
         SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
         dropPasswordFonts();
         const LRESULT result = defaultProcedure(message, wParam, lParam);
@@ -166,35 +134,48 @@ LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void FrmGen::command(int commandId, HWND from)
+void FrmGen::onTimer(UINT_PTR timer)
 {
-    if (!m_events)
+    if (timer == TickTimer && m_events)
+        m_events->tick();
+}
+
+void FrmGen::onClose()
+{
+    // A close request from the window system ends the program, as Quit does.
+    if (m_events)
+        m_events->quit();
+}
+
+void FrmGen::onCommand(int commandId, int code, HWND from)
+{
+    if (!m_events || code != BN_CLICKED)
         return;
     // Enter reaches the window as Generate's; a command button with the focus takes it instead.
-    if (commandId == id(FrmGenControl::GenerateButton)) {
+    if (commandId == controlId(MainWindowControl::GenerateButton)) {
         const HWND focus = GetFocus();
         const int focused = focus && GetParent(focus) == handle() ? GetDlgCtrlID(focus) : 0;
         if (focus != from && focused != commandId &&
             (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
             commandId = focused;
     }
-    switch (static_cast<FrmGenControl>(commandId)) {
-    case FrmGenControl::GenerateButton:
+    switch (commandId) {
+    case controlId(MainWindowControl::GenerateButton):
         m_events->generate();
         break;
-    case FrmGenControl::QuitButton:
+    case controlId(MainWindowControl::QuitButton):
         m_events->quit();
         break;
-    case FrmGenControl::PrintButton:
+    case controlId(MainWindowControl::PrintButton):
         m_events->print();
         break;
-    case FrmGenControl::ClearButton:
+    case controlId(MainWindowControl::ClearButton):
         m_events->clear();
         break;
-    case FrmGenControl::SaveButton:
+    case controlId(MainWindowControl::SaveButton):
         m_events->save();
         break;
-    case FrmGenControl::AboutButton:
+    case controlId(MainWindowControl::AboutButton):
         m_events->about();
         break;
     default:
@@ -209,29 +190,29 @@ void FrmGen::setCaption(std::u16string_view caption)
 
 std::u16string FrmGen::lengthText() const
 {
-    return windowText(control(FrmGenControl::LengthBox));
+    return windowText(control(MainWindowControl::LengthBox));
 }
 
 CheckValue FrmGen::randomLengthValue() const
 {
     if (!m_randomLengthCheck)
-        m_randomLengthCheck = control(FrmGenControl::RandomLengthCheck);
+        m_randomLengthCheck = control(MainWindowControl::RandomLengthCheck);
     return checkValue(m_randomLengthCheck);
 }
 
 CheckValue FrmGen::euphonyValue() const
 {
-    return checkValue(control(FrmGenControl::EuphonyCheck));
+    return checkValue(control(MainWindowControl::EuphonyCheck));
 }
 
 std::u16string FrmGen::passwordText() const
 {
-    return windowText(control(FrmGenControl::PasswordBox));
+    return windowText(control(MainWindowControl::PasswordBox));
 }
 
 std::u16string FrmGen::selectedPasswordText() const
 {
-    const HWND box = control(FrmGenControl::PasswordBox);
+    const HWND box = control(MainWindowControl::PasswordBox);
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -245,7 +226,7 @@ std::u16string FrmGen::selectedPasswordText() const
 void FrmGen::setPasswordText(std::u16string_view text)
 {
     std::wstring shown = wide(text);
-    const HWND box = control(FrmGenControl::PasswordBox);
+    const HWND box = control(MainWindowControl::PasswordBox);
     // The trial sizes are not drawn: only the one chosen reaches the screen.
     SendMessageW(box, WM_SETREDRAW, FALSE, 0);
     SetWindowTextW(box, shown.c_str());
@@ -263,9 +244,9 @@ void FrmGen::setLengthInputVisible(bool visible)
     if (visible == m_lengthInputVisible)
         return;
     m_lengthInputVisible = visible;
-    setVisible(control(FrmGenControl::LengthBox), visible);
-    setVisible(control(FrmGenControl::MaximumLabel), visible);
-    setVisible(control(FrmGenControl::LengthLabel), visible);
+    setVisible(control(MainWindowControl::LengthBox), visible);
+    setVisible(control(MainWindowControl::MaximumLabel), visible);
+    setVisible(control(MainWindowControl::LengthLabel), visible);
 }
 
 } // namespace tamberly

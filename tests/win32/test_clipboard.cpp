@@ -172,7 +172,7 @@ struct ClipboardProgram
     // Selects the whole password and presses Ctrl+C in the box.
     void copyAll()
     {
-        const HWND box = window.control(FrmGenControl::PasswordBox);
+        const HWND box = window.control(MainWindowControl::PasswordBox);
         SendMessageW(box, EM_SETSEL, 0, -1);
         const HeldKey control(VK_CONTROL);
         pressKey(box, 'C');
@@ -213,7 +213,7 @@ TEST_CASE("the password box's Ctrl+C, Ctrl+Insert and context menu Copy reach th
             window.setEvents(events);
             window.show();
             window.setPasswordText(u"Rererere");
-            const HWND box = window.control(FrmGenControl::PasswordBox);
+            const HWND box = window.control(MainWindowControl::PasswordBox);
             SendMessageW(box, EM_SETSEL, 2, 5);
             const OtherProgram other;
             other.copy(u"before");

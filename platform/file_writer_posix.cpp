@@ -2,7 +2,7 @@
 
 #include "system_file_writer.h"
 
-#include "posix_files.h"
+#include "files_posix.h"
 
 #include <cerrno>
 #include <climits>

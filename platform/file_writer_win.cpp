@@ -2,7 +2,7 @@
 
 #include "system_file_writer.h"
 
-#include "win_files.h"
+#include "files_win.h"
 
 #include "long_path_win.h"
 

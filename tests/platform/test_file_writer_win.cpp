@@ -1,8 +1,8 @@
 // Tests of the Windows file writer.
 
+#include "fixtures_win.h"
 #include "security_win.h"
 #include "system_file_writer.h"
-#include "win_fixtures.h"
 
 #include <doctest/doctest.h>
 

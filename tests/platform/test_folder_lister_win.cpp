@@ -1,10 +1,10 @@
 // Tests of the folder lister on Windows.
 
+#include "fixtures_win.h"
 #include "runtime_error.h"
 #include "system_folders.h"
 #include "text_output.h"
 #include "texts.h"
-#include "win_fixtures.h"
 
 #include <doctest/doctest.h>
 

@@ -1,9 +1,9 @@
 // Tests of what screen readers hear of the Win32 windows.
 
-#include "frm_gen.h"
-#include "frm_save.h"
 #include "texts.h"
 #include "view_helpers.h"
+#include "win_main_window.h"
+#include "win_save_dialog.h"
 
 #include <doctest/doctest.h>
 

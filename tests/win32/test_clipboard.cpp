@@ -1,10 +1,10 @@
 // Tests of the Win32 clipboard.
 
 #include "fakes.h"
-#include "frm_gen.h"
 #include "main_window.h"
 #include "view_helpers.h"
 #include "win_clipboard.h"
+#include "win_main_window.h"
 
 #include <doctest/doctest.h>
 

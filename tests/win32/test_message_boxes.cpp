@@ -1,9 +1,9 @@
 // Tests of the Win32 message boxes.
 
-#include "frm_gen.h"
-#include "frm_save.h"
 #include "view_helpers.h"
+#include "win_main_window.h"
 #include "win_message_boxes.h"
+#include "win_save_dialog.h"
 
 #include <doctest/doctest.h>
 

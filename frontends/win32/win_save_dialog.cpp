@@ -1,6 +1,6 @@
 // The Win32 save dialog: draws the save dialog and forwards the user's actions to the core.
 
-#include "frm_save.h"
+#include "win_save_dialog.h"
 
 #include "controls.h"
 #include "described_controls.h"

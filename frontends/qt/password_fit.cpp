@@ -1,6 +1,6 @@
 // The Qt password box's fit: lines broken anywhere and the font size the core picks.
 
-#include "password_box.h"
+#include "password_fit.h"
 
 #include "password_box_fit.h"
 

@@ -1,6 +1,6 @@
 // The Win32 main window: draws the main window and forwards the user's actions to the core.
 
-#include "frm_gen.h"
+#include "win_main_window.h"
 
 #include "controls.h"
 #include "described_controls.h"

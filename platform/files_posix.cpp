@@ -1,6 +1,6 @@
 // The Linux file writer's parts: checked calls, the private temporary file, carried attributes.
 
-#include "posix_files.h"
+#include "files_posix.h"
 
 #include <cerrno>
 #include <cstdint>

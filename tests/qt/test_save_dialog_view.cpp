@@ -3,7 +3,7 @@
 #include "dialog_font.h"
 #include "fakes.h"
 #include "folder_list.h"
-#include "frm_save.h"
+#include "qt_save_dialog.h"
 #include "view_helpers.h"
 
 #include <QAccessible>
@@ -807,4 +807,4 @@ void TestFrmSaveView::texts()
 }
 
 QTEST_MAIN(TestFrmSaveView)
-#include "test_frm_save_view.moc"
+#include "test_save_dialog_view.moc"

@@ -2,8 +2,8 @@
 
 #include "dialog_font.h"
 #include "fakes.h"
-#include "frm_gen.h"
 #include "password_generator.h"
+#include "qt_main_window.h"
 #include "qt_text.h"
 #include "view_helpers.h"
 
@@ -825,4 +825,4 @@ void TestFrmGenView::lengthInputVisibility()
 }
 
 QTEST_MAIN(TestFrmGenView)
-#include "test_frm_gen_view.moc"
+#include "test_main_window_view.moc"

@@ -1,11 +1,11 @@
 // Tests of the Win32 main window.
 
 #include "described_controls.h"
-#include "frm_gen.h"
 #include "length_rules.h"
 #include "password_generator.h"
 #include "texts.h"
 #include "view_helpers.h"
+#include "win_main_window.h"
 
 #include <doctest/doctest.h>
 

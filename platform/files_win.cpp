@@ -1,6 +1,6 @@
 // The Windows file writer's parts: checked calls, names beside the target, the private file, the owner copy.
 
-#include "win_files.h"
+#include "files_win.h"
 
 #include "security_win.h"
 #include "windows_file_names.h"

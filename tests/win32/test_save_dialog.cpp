@@ -1,8 +1,8 @@
 // Tests of the Win32 save dialog.
 
 #include "described_controls.h"
-#include "frm_save.h"
 #include "view_helpers.h"
+#include "win_save_dialog.h"
 
 #include <doctest/doctest.h>
 

@@ -1,6 +1,6 @@
 // The Qt save dialog: draws the save dialog and forwards the user's actions to the core.
 
-#include "frm_save.h"
+#include "qt_save_dialog.h"
 
 #include "described_controls.h"
 #include "folder_list.h"

@@ -1,10 +1,10 @@
 // The Qt main window: draws the main window and forwards the user's actions to the core.
 
-#include "frm_gen.h"
+#include "qt_main_window.h"
 
 #include "described_controls.h"
-#include "password_box.h"
 #include "password_edit.h"
+#include "password_fit.h"
 #include "qt_text.h"
 
 #include <QCheckBox>

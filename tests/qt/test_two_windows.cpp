@@ -1,9 +1,9 @@
 // Tests of the program's two Qt windows wired to the core together.
 
 #include "fakes.h"
-#include "frm_gen.h"
-#include "frm_save.h"
 #include "main_window.h"
+#include "qt_main_window.h"
+#include "qt_save_dialog.h"
 #include "view_helpers.h"
 
 #include <QClipboard>
@@ -161,4 +161,4 @@ void TestWindowsWiring::copyLeavesTheClipboard()
 }
 
 QTEST_MAIN(TestWindowsWiring)
-#include "test_windows_wiring.moc"
+#include "test_two_windows.moc"

@@ -40,7 +40,7 @@ int main(int argc, char* argv[])
         tamberly::ProgramState state;
         tamberly::QtSaveDialogs saveDialogs;
 
-        tamberly::FrmGen window;
+        tamberly::QtMainWindow window;
         tamberly::MainWindowPresenter presenter(window, services, state, saveDialogs);
         presenter.load();
         window.setEvents(presenter);

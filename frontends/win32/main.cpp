@@ -36,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         tamberly::ProgramState state;
         tamberly::WinSaveDialogs saveDialogs;
 
-        tamberly::FrmGen window;
+        tamberly::WinMainWindow window;
         tamberly::MainWindowPresenter presenter(window, services, state, saveDialogs);
         presenter.load();
         window.setEvents(presenter);

@@ -35,7 +35,7 @@ bool showsWhole(HWND box, HFONT font)
 
 } // namespace
 
-FrmGen::FrmGen()
+WinMainWindow::WinMainWindow()
 {
     create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, MainWindow.caption,
            MainWindow.clientWidth, MainWindow.clientHeight);
@@ -43,21 +43,21 @@ FrmGen::FrmGen()
     rememberFocus(control(MainWindowControl::GenerateButton));
 }
 
-FrmGen::~FrmGen()
+WinMainWindow::~WinMainWindow()
 {
     if (handle())
         KillTimer(handle(), TickTimer);
     dropPasswordFonts();
 }
 
-int FrmGen::dialogFontSize() const
+int WinMainWindow::dialogFontSize() const
 {
     LOGFONTW logFont{};
     GetObjectW(font(), sizeof logFont, &logFont);
     return std::abs(static_cast<int>(logFont.lfHeight));
 }
 
-HFONT FrmGen::passwordFont(int size)
+HFONT WinMainWindow::passwordFont(int size)
 {
     if (size == dialogFontSize())
         return font();
@@ -75,43 +75,43 @@ HFONT FrmGen::passwordFont(int size)
     return made;
 }
 
-void FrmGen::dropPasswordFonts()
+void WinMainWindow::dropPasswordFonts()
 {
     for (const auto& [size, made] : m_passwordFonts)
         DeleteObject(made);
     m_passwordFonts.clear();
 }
 
-const POINT* FrmGen::clientOrigin() const
+const POINT* WinMainWindow::clientOrigin() const
 {
     static constexpr POINT origin{MainWindow.left, MainWindow.top};
     return &origin;
 }
 
-HWND FrmGen::control(MainWindowControl control) const
+HWND WinMainWindow::control(MainWindowControl control) const
 {
     return GetDlgItem(handle(), controlId(control));
 }
 
-void FrmGen::setEvents(MainWindowEvents& events)
+void WinMainWindow::setEvents(MainWindowEvents& events)
 {
     m_events = &events;
     SetTimer(handle(), TickTimer, TickInterval, nullptr);
 }
 
-void FrmGen::stopTicking()
+void WinMainWindow::stopTicking()
 {
     KillTimer(handle(), TickTimer);
 }
 
-void FrmGen::show()
+void WinMainWindow::show()
 {
     ShowWindow(handle(), SW_SHOW);
     SetForegroundWindow(handle());
     SetFocus(control(MainWindowControl::GenerateButton));
 }
 
-LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT WinMainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case PasswordCopyRequest:
@@ -134,20 +134,20 @@ LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void FrmGen::onTimer(UINT_PTR timer)
+void WinMainWindow::onTimer(UINT_PTR timer)
 {
     if (timer == TickTimer && m_events)
         m_events->tick();
 }
 
-void FrmGen::onClose()
+void WinMainWindow::onClose()
 {
     // A close request from the window system ends the program, as Quit does.
     if (m_events)
         m_events->quit();
 }
 
-void FrmGen::onCommand(int commandId, int code, HWND from)
+void WinMainWindow::onCommand(int commandId, int code, HWND from)
 {
     if (!m_events || code != BN_CLICKED)
         return;
@@ -183,34 +183,34 @@ void FrmGen::onCommand(int commandId, int code, HWND from)
     }
 }
 
-void FrmGen::setCaption(std::u16string_view caption)
+void WinMainWindow::setCaption(std::u16string_view caption)
 {
     SetWindowTextW(handle(), wide(caption).c_str());
 }
 
-std::u16string FrmGen::lengthText() const
+std::u16string WinMainWindow::lengthText() const
 {
     return windowText(control(MainWindowControl::LengthBox));
 }
 
-CheckValue FrmGen::randomLengthValue() const
+CheckValue WinMainWindow::randomLengthValue() const
 {
     if (!m_randomLengthCheck)
         m_randomLengthCheck = control(MainWindowControl::RandomLengthCheck);
     return checkValue(m_randomLengthCheck);
 }
 
-CheckValue FrmGen::euphonyValue() const
+CheckValue WinMainWindow::euphonyValue() const
 {
     return checkValue(control(MainWindowControl::EuphonyCheck));
 }
 
-std::u16string FrmGen::passwordText() const
+std::u16string WinMainWindow::passwordText() const
 {
     return windowText(control(MainWindowControl::PasswordBox));
 }
 
-std::u16string FrmGen::selectedPasswordText() const
+std::u16string WinMainWindow::selectedPasswordText() const
 {
     const HWND box = control(MainWindowControl::PasswordBox);
     DWORD start = 0;
@@ -223,7 +223,7 @@ std::u16string FrmGen::selectedPasswordText() const
     return shown.substr(start, end - start);
 }
 
-void FrmGen::setPasswordText(std::u16string_view text)
+void WinMainWindow::setPasswordText(std::u16string_view text)
 {
     std::wstring shown = wide(text);
     const HWND box = control(MainWindowControl::PasswordBox);
@@ -238,7 +238,7 @@ void FrmGen::setPasswordText(std::u16string_view text)
     InvalidateRect(box, nullptr, TRUE);
 }
 
-void FrmGen::setLengthInputVisible(bool visible)
+void WinMainWindow::setLengthInputVisible(bool visible)
 {
     // Every tick asks; only a change reaches the controls.
     if (visible == m_lengthInputVisible)

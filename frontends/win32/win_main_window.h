@@ -12,11 +12,11 @@ namespace tamberly {
 // The main window: a caption without a system menu or a close button, a fixed border, its place on
 // the screen fixed. It reports the user's actions and ticks of its 1 ms timer, which the system
 // stretches to its 10 ms floor.
-class FrmGen final : public Window, public MainWindowView
+class WinMainWindow final : public Window, public MainWindowView
 {
 public:
-    FrmGen();
-    ~FrmGen() override;
+    WinMainWindow();
+    ~WinMainWindow() override;
 
     // Where the user's actions go; the timer starts ticking with it.
     void setEvents(MainWindowEvents& events);

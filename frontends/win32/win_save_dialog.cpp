@@ -11,7 +11,7 @@
 
 namespace tamberly {
 
-FrmSave::FrmSave(SaveDialogEvents& events) : m_events(events)
+WinSaveDialog::WinSaveDialog(SaveDialogEvents& events) : m_events(events)
 {
     create(L"TamberlyFrmSave", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, SaveDialog.caption,
            SaveDialog.clientWidth, SaveDialog.clientHeight);
@@ -19,7 +19,7 @@ FrmSave::FrmSave(SaveDialogEvents& events) : m_events(events)
     rememberFocus(control(SaveDialogControl::FolderList));
 }
 
-void FrmSave::buildControls()
+void WinSaveDialog::buildControls()
 {
     makeDescribedControls<SaveDialogControl>(*this, SaveDialogControls);
 
@@ -29,12 +29,12 @@ void FrmSave::buildControls()
     SetWindowSubclass(folders, folderListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
-HWND FrmSave::control(SaveDialogControl control) const
+HWND WinSaveDialog::control(SaveDialogControl control) const
 {
     return GetDlgItem(handle(), controlId(control));
 }
 
-LRESULT FrmSave::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT WinSaveDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_NOTIFY: {
@@ -53,13 +53,13 @@ LRESULT FrmSave::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void FrmSave::onClose()
+void WinSaveDialog::onClose()
 {
     // Not destroyed here: the dialog is discarded at the next Save, outside its own handler.
     m_events.closeBox();
 }
 
-void FrmSave::onCommand(int commandId, int code, HWND)
+void WinSaveDialog::onCommand(int commandId, int code, HWND)
 {
     switch (commandId) {
     case IDOK:
@@ -94,7 +94,7 @@ void FrmSave::onCommand(int commandId, int code, HWND)
     }
 }
 
-void FrmSave::widenDriveList()
+void WinSaveDialog::widenDriveList()
 {
     // The open list is as wide as its longest entry, so volumes whose labels begin alike stay apart;
     // sized as it opens, it follows the font and the entries of that moment.
@@ -118,12 +118,12 @@ void FrmSave::widenDriveList()
     SendMessageW(list, CB_SETDROPPEDWIDTH, widest + margins + scrollBar, 0);
 }
 
-LRESULT CALLBACK FrmSave::folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                              DWORD_PTR data)
+LRESULT CALLBACK WinSaveDialog::folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                                    UINT_PTR, DWORD_PTR data)
 {
     if (message == WM_MOUSEMOVE) {
         // Over another entry the tip goes, so the next one asks for that entry's text.
-        auto* dialog = reinterpret_cast<FrmSave*>(data);
+        auto* dialog = reinterpret_cast<WinSaveDialog*>(data);
         const int row = dialog->folderUnderCursor();
         if (row != dialog->m_toolTipRow) {
             dialog->m_toolTipRow = row;
@@ -133,7 +133,7 @@ LRESULT CALLBACK FrmSave::folderListProcedure(HWND list, UINT message, WPARAM wP
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
-int FrmSave::folderUnderCursor() const
+int WinSaveDialog::folderUnderCursor() const
 {
     const HWND list = control(SaveDialogControl::FolderList);
     POINT cursor{};
@@ -144,7 +144,7 @@ int FrmSave::folderUnderCursor() const
     return HIWORD(hit) ? -1 : static_cast<int>(LOWORD(hit));
 }
 
-std::u16string FrmSave::folderToolTip(int row) const
+std::u16string WinSaveDialog::folderToolTip(int row) const
 {
     if (row < 0 || static_cast<std::size_t>(row) >= m_folderRows.size())
         return {};
@@ -165,7 +165,7 @@ std::u16string FrmSave::folderToolTip(int row) const
     return cut ? m_folderRows[static_cast<std::size_t>(row)].name : std::u16string();
 }
 
-void FrmSave::openHighlightedFolder()
+void WinSaveDialog::openHighlightedFolder()
 {
     const LRESULT index = SendMessageW(control(SaveDialogControl::FolderList), LB_GETCURSEL, 0, 0);
     if (index < 0 || static_cast<std::size_t>(index) >= m_folderRows.size())
@@ -175,7 +175,7 @@ void FrmSave::openHighlightedFolder()
         m_events.folderOpened(folder);
 }
 
-void FrmSave::setDrives(const std::vector<std::u16string>& texts)
+void WinSaveDialog::setDrives(const std::vector<std::u16string>& texts)
 {
     const HWND list = control(SaveDialogControl::DriveList);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
@@ -183,12 +183,12 @@ void FrmSave::setDrives(const std::vector<std::u16string>& texts)
         SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text).c_str()));
 }
 
-void FrmSave::setDriveIndex(std::size_t index)
+void WinSaveDialog::setDriveIndex(std::size_t index)
 {
     SendMessageW(control(SaveDialogControl::DriveList), CB_SETCURSEL, index, 0);
 }
 
-void FrmSave::showFolder(const FolderListing& listing)
+void WinSaveDialog::showFolder(const FolderListing& listing)
 {
     const HWND list = control(SaveDialogControl::FolderList);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
@@ -204,17 +204,17 @@ void FrmSave::showFolder(const FolderListing& listing)
     InvalidateRect(list, nullptr, TRUE);
 }
 
-std::u16string FrmSave::nameText() const
+std::u16string WinSaveDialog::nameText() const
 {
     return windowText(control(SaveDialogControl::NameBox));
 }
 
-std::u16string FrmSave::purposeText() const
+std::u16string WinSaveDialog::purposeText() const
 {
     return windowText(control(SaveDialogControl::PurposeBox));
 }
 
-bool FrmSave::isChosen(FileOption option) const
+bool WinSaveDialog::isChosen(FileOption option) const
 {
     SaveDialogControl button = SaveDialogControl::TxtOption;
     switch (option) {
@@ -230,20 +230,20 @@ bool FrmSave::isChosen(FileOption option) const
     return SendMessageW(control(button), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void FrmSave::show()
+void WinSaveDialog::show()
 {
     ShowWindow(handle(), SW_SHOW);
     SetForegroundWindow(handle());
 }
 
-void FrmSave::hide()
+void WinSaveDialog::hide()
 {
     ShowWindow(handle(), SW_HIDE);
 }
 
 std::unique_ptr<SaveDialogView> WinSaveDialogs::create(SaveDialogEvents& events)
 {
-    return std::make_unique<FrmSave>(events);
+    return std::make_unique<WinSaveDialog>(events);
 }
 
 } // namespace tamberly

@@ -13,10 +13,10 @@ namespace tamberly {
 
 // The save dialog: modeless and without an owner, so the main window stays usable; a fixed border
 // and a close box only.
-class FrmSave final : public Window, public SaveDialogView
+class WinSaveDialog final : public Window, public SaveDialogView
 {
 public:
-    explicit FrmSave(SaveDialogEvents& events);
+    explicit WinSaveDialog(SaveDialogEvents& events);
 
     // A control of the save dialog, by its place in the window's description.
     HWND control(SaveDialogControl control) const;

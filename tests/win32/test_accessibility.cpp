@@ -49,8 +49,8 @@ TEST_CASE("each text box and list is named for assistive technology as the Linux
     REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     IgnoredSaveDialogEvents saveEvents;
     {
-        FrmGen window;
-        FrmSave dialog(saveEvents);
+        WinMainWindow window;
+        WinSaveDialog dialog(saveEvents);
         struct Row
         {
             const char* name;

@@ -187,7 +187,7 @@ struct ClipboardProgram
 
     FakeServices fakes;
     WinClipboard clipboard;
-    FrmGen window;
+    WinMainWindow window;
     ProgramState state;
     FakeSaveDialogs dialogs;
     MainWindowPresenter presenter{window, services(), state, dialogs};
@@ -209,7 +209,7 @@ TEST_CASE("the password box's Ctrl+C, Ctrl+Insert and context menu Copy reach th
         SUBCASE(row.name)
         {
             RecordingMainWindowEvents events;
-            FrmGen window;
+            WinMainWindow window;
             window.setEvents(events);
             window.show();
             window.setPasswordText(u"Rererere");

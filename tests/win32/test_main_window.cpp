@@ -28,7 +28,7 @@ struct MainWindowFixture
 
     HWND control(MainWindowControl id) const { return window.control(id); }
 
-    FrmGen window;
+    WinMainWindow window;
     RecordingMainWindowEvents events;
 };
 

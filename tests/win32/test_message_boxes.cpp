@@ -169,8 +169,8 @@ TEST_CASE("while a message box is open neither window takes the user's actions, 
 {
     RecordingMainWindowEvents events;
     IgnoredSaveDialogEvents saveEvents;
-    FrmGen window;
-    FrmSave dialog(saveEvents);
+    WinMainWindow window;
+    WinSaveDialog dialog(saveEvents);
     window.setEvents(events);
     window.show();
     dialog.show();

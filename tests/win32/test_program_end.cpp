@@ -22,8 +22,8 @@ TEST_CASE("program end closes both windows at once and ends the message loop")
         {
             IgnoredMainWindowEvents mainEvents;
             IgnoredSaveDialogEvents saveEvents;
-            FrmGen window;
-            FrmSave dialog(saveEvents);
+            WinMainWindow window;
+            WinSaveDialog dialog(saveEvents);
             window.setEvents(mainEvents);
             window.show();
             if (row.dialogShown)

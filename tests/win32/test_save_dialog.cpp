@@ -59,7 +59,7 @@ struct SaveDialogFixture
         {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}, {u"Анна", u"C:\\Users\\Анна"}},
         {{u"Documents", u"C:\\Users\\Анна\\Documents"}, {u"Фото", u"C:\\Users\\Анна\\Фото"}}};
     RecordingSaveDialogEvents events;
-    FrmSave dialog{events};
+    WinSaveDialog dialog{events};
 };
 
 struct ControlRow

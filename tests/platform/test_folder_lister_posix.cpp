@@ -1,8 +1,8 @@
 // Tests of the folder lister on Linux.
 
+#include "fixtures_posix.h"
 #include "native_path.h"
 #include "runtime_error.h"
-#include "system_fixtures.h"
 #include "system_folders.h"
 #include "text_output.h"
 #include "texts.h"

@@ -1,6 +1,6 @@
 // Tests of the user-name seam on Linux.
 
-#include "system_fixtures.h"
+#include "fixtures_posix.h"
 #include "system_user_name.h"
 #include "text_output.h"
 #include "utf.h"

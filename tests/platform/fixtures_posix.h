@@ -1,4 +1,4 @@
-// Temporary folders for the platform tests, on both systems.
+// Temporary folders, environment and working folder for the Linux platform tests.
 
 #pragma once
 

@@ -9,13 +9,16 @@
 #include <doctest/doctest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 
 #ifdef _WIN32
+#include "fixtures_win.h"
 #include "written_files_win.h"
 #else
+#include "fixtures_posix.h"
 #include "written_files_posix.h"
 #endif
 
@@ -83,6 +86,34 @@ inline std::optional<FailureKind> replace(const std::filesystem::path& target, c
         return error.kind();
     }
     return std::nullopt;
+}
+
+// A write the writer must refuse: what the folder holds before it, and the kind of failure.
+struct Refusal
+{
+    const char* name;
+    // Makes what the folder holds before the write and gives the target.
+    std::function<std::filesystem::path(const std::filesystem::path& folder)> prepare;
+    FailureKind kind;
+};
+
+// Each refusal in a folder of its own: the kind reported, the folder holding what it held and the
+// target what it was.
+inline void checkRefusals(std::span<const Refusal> rows, const std::string& content)
+{
+    for (const Refusal& row : rows) {
+        SUBCASE(row.name)
+        {
+            const TempFolder folder;
+            const std::filesystem::path target = row.prepare(folder.path());
+            const auto before = namesIn(folder.path());
+            const std::string old = contentOf(target);
+
+            CHECK(kindName(replace(target, content)) == kindName(row.kind));
+            CHECK(namesIn(folder.path()) == before);
+            CHECK(contentOf(target) == old);
+        }
+    }
 }
 
 } // namespace tamberly::testing

@@ -3,12 +3,6 @@
 #include "file_writer_checks.h"
 #include "text_output.h"
 
-#ifdef _WIN32
-#include "fixtures_win.h"
-#else
-#include "fixtures_posix.h"
-#endif
-
 #include <doctest/doctest.h>
 
 #include <filesystem>
@@ -73,14 +67,7 @@ TEST_CASE("a new file is the saving user's alone")
 
 TEST_CASE("the writer reports what stops it, with the old file as it was and no stray file")
 {
-    struct Row
-    {
-        const char* name;
-        // Makes what the folder holds before the write and gives the target.
-        std::function<fs::path(const fs::path& folder)> prepare;
-        FailureKind kind;
-    };
-    const Row rows[] = {
+    const Refusal rows[] = {
         {"a folder that does not exist", [](const fs::path& folder) { return folder / "none" / "x.txt"; },
          FailureKind::FolderMissing},
         {"a folder in the target's place",
@@ -94,17 +81,5 @@ TEST_CASE("the writer reports what stops it, with the old file as it was and no 
          [](const fs::path& folder) { return folder / fs::path(std::u16string(256, u'ж') + u".txt"); },
          FailureKind::NameTooLong},
     };
-    for (const Row& row : rows) {
-        SUBCASE(row.name)
-        {
-            const TempFolder folder;
-            const fs::path target = row.prepare(folder.path());
-            const auto before = namesIn(folder.path());
-            const std::string old = contentOf(target);
-
-            CHECK(kindName(replace(target, Line)) == kindName(row.kind));
-            CHECK(namesIn(folder.path()) == before);
-            CHECK(contentOf(target) == old);
-        }
-    }
+    checkRefusals(rows, Line);
 }

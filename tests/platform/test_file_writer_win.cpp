@@ -124,14 +124,7 @@ TEST_CASE("the Windows writer makes the file hold exactly the bytes, and leaves 
 
 TEST_CASE("the Windows writer reports what stops it, with the old file as it was and no stray file")
 {
-    struct Row
-    {
-        const char* name;
-        // Makes what the folder holds before the write and gives the target.
-        std::function<fs::path(const fs::path& folder)> prepare;
-        FailureKind kind;
-    };
-    const Row rows[] = {
+    const Refusal rows[] = {
         {"a read-only file",
          [](const fs::path& folder) {
              writeFile(folder / L"x.txt", "old");
@@ -148,19 +141,7 @@ TEST_CASE("the Windows writer reports what stops it, with the old file as it was
          },
          FailureKind::PathTooLong},
     };
-    for (const Row& row : rows) {
-        SUBCASE(row.name)
-        {
-            const TempFolder folder;
-            const fs::path target = row.prepare(folder.path());
-            const std::set<std::wstring> before = namesIn(folder.path());
-            const std::string old = contentOf(target);
-
-            CHECK(kindName(replace(target, Line)) == kindName(row.kind));
-            CHECK(namesIn(folder.path()) == before);
-            CHECK(contentOf(target) == old);
-        }
-    }
+    checkRefusals(rows, Line);
 }
 
 TEST_CASE("a file that another program holds open is reported as busy and stays as it was")

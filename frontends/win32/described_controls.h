@@ -47,4 +47,5 @@ void makeDescribedControls(Window& window, std::span<const ControlDescription> c
         makeDescribedControl(window, controls[index], controlId(static_cast<Control>(index)), previous);
     }
 }
+
 } // namespace tamberly

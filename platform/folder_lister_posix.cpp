@@ -1,3 +1,5 @@
+// The folder lister seam on Linux.
+
 #include "system_folders.h"
 
 #include "native_path.h"

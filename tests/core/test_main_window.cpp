@@ -1,3 +1,5 @@
+// Tests of the main window's behaviour.
+
 #include "fakes.h"
 #include "guarded.h"
 #include "tamberly_config.h"

@@ -1,3 +1,5 @@
+// The file writer seam and its promise: the password file whole and private, or a clear failure.
+
 #pragma once
 
 #include "native_path.h"

@@ -1,3 +1,5 @@
+// The file a save goes to, from the chosen folder, name and type, or why there is none.
+
 #include "save_target.h"
 
 #include "failure_reasons.h"

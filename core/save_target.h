@@ -1,3 +1,5 @@
+// The file a save goes to, from the chosen folder, name and type, or why there is none.
+
 #pragma once
 
 #include "file_writer.h"

@@ -1,6 +1,8 @@
+// The file writer seam on Linux.
+
 #include "system_file_writer.h"
 
-#include "posix_files.h"
+#include "files_posix.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,9 @@
+// The folder lister seam on Linux.
+
 #include "system_folders.h"
 
+#include "files_posix.h"
 #include "native_path.h"
-#include "posix_files.h"
 #include "runtime_error.h"
 #include "texts.h"
 

@@ -1,3 +1,5 @@
+// The file writer seam as the system gives it.
+
 #pragma once
 
 #include "file_writer.h"

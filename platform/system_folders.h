@@ -1,3 +1,5 @@
+// The folder lister seam as the system gives it.
+
 #pragma once
 
 #include "folder_listing.h"

@@ -1,3 +1,5 @@
+// The services each program's main hands the windows.
+
 #pragma once
 
 #include "clock.h"

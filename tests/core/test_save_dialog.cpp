@@ -1,3 +1,5 @@
+// Tests of the save dialog's behaviour.
+
 #include "fakes.h"
 #include "path_style.h"
 #include "texts.h"

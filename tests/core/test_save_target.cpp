@@ -1,3 +1,5 @@
+// Tests of the file a save goes to.
+
 #include <doctest/doctest.h>
 
 #include "failure_reasons.h"

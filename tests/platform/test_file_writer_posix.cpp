@@ -2,7 +2,8 @@
 // the file size, take another user's ids, or mount a small tmpfs in a mount namespace of its own,
 // and a writer that blocks (on a FIFO) is ended instead of hanging the test. The child reports the
 // folder as it was before and after the write; the checks run here, in the parent. The rows that
-// need root run on their own ("--as-root"), reported skipped without it.
+// need root run on their own ("--as-root"), reported skipped without it. What both writers promise
+// alike is the contract suite's.
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 
@@ -715,9 +716,6 @@ void readOnlyFolder(const Scene& s)
 std::vector<Row> writerRows()
 {
     return {
-        {.name = "new file", .prepare = nothing, .way = Way::Created},
-        {.name = "existing file",
-         .prepare = [](const Scene& s) { s.file("MyPassword.txt", std::string(4096, 'x'), 0644, s.writer); }},
         {.name = "file-size limit",
          .prepare = [](const Scene& s) { oldFile(s); },
          .failure = FailureKind::FileTooLarge,
@@ -775,9 +773,6 @@ std::vector<Row> writerRows()
          .prepare =
              [](const Scene& s) { need(::mkfifo((s.dir / "MyPassword.txt").c_str(), 0600) == 0, "mkfifo"); },
          .failure = FailureKind::NotRegularFile},
-        {.name = "folder",
-         .prepare = [](const Scene& s) { fs::create_directory(s.dir / "MyPassword.txt"); },
-         .failure = FailureKind::NotRegularFile},
         {.name = "symlink to a file",
          .prepare =
              [](const Scene& s) {
@@ -810,18 +805,10 @@ std::vector<Row> writerRows()
              },
          .failure = FailureKind::NotRegularFile,
          .needsRoot = true},
-        {.name = "missing folder",
-         .prepare = nothing,
-         .target = "gone/MyPassword.txt",
-         .failure = FailureKind::FolderMissing},
         {.name = "folder that makes no files",
          .prepare = nothing,
          .target = "/proc/MyPassword.txt",
          .failure = FailureKind::NoPermission},
-        {.name = "name too long",
-         .prepare = nothing,
-         .target = std::string(300, 'n'),
-         .failure = FailureKind::NameTooLong},
         // Root saving into a user's folder: the file stays the user's.
         {.name = "file of another user, written by root",
          .prepare =

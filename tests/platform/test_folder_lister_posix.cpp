@@ -1,7 +1,10 @@
+// Tests of the folder lister on Linux.
+
+#include "fixtures_posix.h"
+#include "folder_listing_checks.h"
 #include "native_path.h"
 #include "runtime_error.h"
 #include "system_file_writer.h"
-#include "system_fixtures.h"
 #include "system_folders.h"
 #include "text_output.h"
 #include "texts.h"
@@ -20,7 +23,7 @@
 #include <vector>
 
 using namespace tamberly;
-using tamberly::testing::TempFolder;
+using namespace tamberly::testing;
 
 namespace fs = std::filesystem;
 
@@ -48,22 +51,6 @@ struct Tree
 
     TempFolder temp;
 };
-
-std::vector<std::u16string> names(const std::vector<FolderEntry>& entries)
-{
-    std::vector<std::u16string> result;
-    for (const FolderEntry& entry : entries)
-        result.push_back(entry.name);
-    return result;
-}
-
-std::vector<std::u16string> paths(const std::vector<FolderEntry>& entries)
-{
-    std::vector<std::u16string> result;
-    for (const FolderEntry& entry : entries)
-        result.push_back(shownPath(entry.path));
-    return result;
-}
 
 } // namespace
 
@@ -93,14 +80,7 @@ TEST_CASE("the folder lister gives the chain from the root and the visible subfo
         {
             const std::u16string shown = tree.path() + fromUtf8(row.shown);
             const FolderListing listing = lister.list(pathOfText(tree.path() + fromUtf8(row.asked)));
-            CHECK(shownPath(listing.path) == shown);
-            CHECK(names(listing.chain) == names(folderChain(pathOfText(shown))));
-            CHECK(paths(listing.chain) == paths(folderChain(pathOfText(shown))));
-            CHECK(names(listing.children) == row.children);
-            std::vector<std::u16string> childPaths;
-            for (const std::u16string& child : row.children)
-                childPaths.push_back(shown + u"/" + child);
-            CHECK(paths(listing.children) == childPaths);
+            checkListing(listing, shown, row.children);
         }
     }
 }

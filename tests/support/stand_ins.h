@@ -1,3 +1,5 @@
+// Stand-ins for every seam and for the windows' events, for the core, Qt and Win32 tests.
+
 #pragma once
 
 // Stand-ins for every seam and for the windows' events, shared by the core, Qt and Win32 tests. They
@@ -369,8 +371,17 @@ struct FakeServices
     // The same, with a clipboard of the test's own choosing.
     Services servicesWith(Clipboard& other)
     {
-        return {messages, printer, userName, random, programEnd, drives,
-                folders,  files,   encoder,  other,  clock};
+        return {.messages = messages,
+                .printer = printer,
+                .userName = userName,
+                .random = random,
+                .programEnd = programEnd,
+                .drives = drives,
+                .folders = folders,
+                .files = files,
+                .encoder = encoder,
+                .clipboard = other,
+                .clock = clock};
     }
 };
 

@@ -1,4 +1,6 @@
-#include "posix_files.h"
+// The Linux file writer's parts: checked calls, the private temporary file, carried attributes.
+
+#include "files_posix.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,3 +1,5 @@
+// The Linux file writer's parts: checked calls, the private temporary file, carried attributes.
+
 #pragma once
 
 #include "file_writer.h"

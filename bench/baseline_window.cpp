@@ -1,3 +1,5 @@
+// The Linux floor for the start-up and memory benchmarks: a bare Qt window with one button.
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>

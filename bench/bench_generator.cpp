@@ -1,3 +1,5 @@
+// Benchmarks of password generation and the random source behind it on Linux.
+
 #include "password_generator.h"
 #include "random_length.h"
 #include "system_random_source.h"

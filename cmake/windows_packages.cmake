@@ -1,13 +1,20 @@
 # What a Windows user downloads, made by CPack from one install tree in the Windows build folder:
 #   (cd build-windows && cpack -G "NSIS;ZIP")
 # tamberly-<version>-win64.exe installs for the whole machine; tamberly-<version>-win64.zip holds the
-# same program and a read-me, to run from any folder.
+# same program, a read-me and the licence, to run from any folder.
 install(TARGETS tamberly RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/readme_ru.txt DESTINATION . RENAME readme.txt)
+# The licence beside the program, with the CR LF line ends Notepad before Windows 10 1809 needs.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REPLACE "\n" "\r\n" licence "${licence}")
+file(WRITE ${PROJECT_BINARY_DIR}/LICENSE.txt "${licence}")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 
 set(CPACK_GENERATOR "NSIS;ZIP")
 set(CPACK_PACKAGE_NAME tamberly)
-set(CPACK_PACKAGE_VENDOR "Tamberly developers")
+set(CPACK_PACKAGE_VENDOR "${TAMBERLY_VENDOR}")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${TAMBERLY_HOMEPAGE}")
 set(CPACK_PACKAGE_FILE_NAME "tamberly-${PROJECT_VERSION}-win64")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY Tamberly)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Tamberly)
@@ -35,7 +42,8 @@ set(CPACK_NSIS_PACKAGE_NAME Tamberly)
 set(CPACK_NSIS_DISPLAY_NAME Tamberly)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
 set(CPACK_NSIS_INSTALLED_ICON_NAME tamberly.exe)
-set(CPACK_NSIS_CONTACT "${TAMBERLY_CONTACT_EMAIL}")
+set(CPACK_NSIS_CONTACT "${TAMBERLY_CONTACT}")
+set(CPACK_NSIS_URL_INFO_ABOUT "${TAMBERLY_HOMEPAGE}")
 set(CPACK_NSIS_MUI_ICON ${PROJECT_BINARY_DIR}/frontends/win32/tamberly.ico)
 set(CPACK_NSIS_MUI_UNIICON ${CPACK_NSIS_MUI_ICON})
 include(CPack)

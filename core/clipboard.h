@@ -1,3 +1,5 @@
+// The clipboard seam: what the core puts there, reads back and clears.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The clock seam the copied password's delay is measured on.
+
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// Reads numbers from the user's texts as the length rules take them.
+
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Takes a copied password off the clipboard again once its while is up.
+
 #pragma once
 
 #include "clipboard.h"

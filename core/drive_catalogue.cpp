@@ -1,3 +1,5 @@
+// The drives the save dialog offers, and which of them a folder lies on.
+
 #include "drive_catalogue.h"
 
 namespace tamberly {

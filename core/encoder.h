@@ -1,3 +1,5 @@
+// The Windows-1251 converter seam the password file is written through.
+
 #pragma once
 
 #include <optional>

@@ -1,4 +1,8 @@
+// The reason the user is told when a file could not be written.
+
 #include "failure_reasons.h"
+
+#include "texts.h"
 
 #include <string>
 
@@ -18,39 +22,51 @@ std::u16string failureReason(FailureKind kind, int code)
 {
     switch (kind) {
     case FailureKind::NoSpace:
-        return u"на диске нет места";
+        return std::u16string(texts::NoSpaceReason);
     case FailureKind::NoPermission:
-        return u"нет прав на запись";
+        return std::u16string(texts::NoPermissionReason);
     case FailureKind::ReadOnlyFileSystem:
-        return u"диск доступен только для чтения";
+        return std::u16string(texts::ReadOnlyReason);
     case FailureKind::FolderMissing:
-        return u"папка не существует";
+        return std::u16string(texts::FolderMissingReason);
     case FailureKind::NameTooLong:
-        return u"слишком длинное имя файла";
+        return std::u16string(texts::NameTooLongReason);
     case FailureKind::PathTooLong:
-        return u"слишком длинный путь к файлу";
+        return std::u16string(texts::PathTooLongReason);
     case FailureKind::NotRegularFile:
-        return u"это не обычный файл, а папка, канал или устройство";
+        return std::u16string(texts::NotRegularFileReason);
     case FailureKind::FileBusy:
-        return u"файл занят другой программой";
+        return std::u16string(texts::FileBusyReason);
     case FailureKind::DanglingLink:
-        return u"это ссылка на файл, которого нет";
+        return std::u16string(texts::DanglingLinkReason);
     case FailureKind::Quota:
-        return u"превышена дисковая квота";
+        return std::u16string(texts::QuotaReason);
     case FailureKind::IoError:
-        return u"ошибка ввода-вывода";
+        return std::u16string(texts::IoErrorReason);
     case FailureKind::FileTooLarge:
-        return u"превышен допустимый размер файла";
+        return std::u16string(texts::FileTooLargeReason);
     case FailureKind::ForeignFile:
-        return u"это файл другого пользователя, и он смог бы прочитать пароль";
+        return std::u16string(texts::ForeignFileReason);
     case FailureKind::ForeignLink:
-        return u"это ссылка другого пользователя, а по чужим ссылкам пароль не сохраняется";
+        return std::u16string(texts::ForeignLinkReason);
     case FailureKind::AccessNotKept:
-        return u"права доступа к файлу не удается перенести на новый файл";
+        return std::u16string(texts::AccessNotKeptReason);
+    case FailureKind::HardLinked:
+        return std::u16string(texts::HardLinkedReason);
+    case FailureKind::ForeignFolderLink:
+        return std::u16string(texts::ForeignFolderLinkReason);
+    case FailureKind::FolderReplaced:
+        return std::u16string(texts::FolderReplacedReason);
+    case FailureKind::NameTaken:
+        return std::u16string(texts::NameTakenReason);
+    case FailureKind::TemporaryFileReplaced:
+        return std::u16string(texts::TemporaryFileReplacedReason);
+    case FailureKind::SavedFileReplaced:
+        return std::u16string(texts::SavedFileReplacedReason);
     case FailureKind::Other:
         break;
     }
-    return u"системная ошибка с кодом " + digits(code);
+    return std::u16string(texts::SystemErrorReason) + digits(code);
 }
 
 } // namespace tamberly

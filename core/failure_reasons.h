@@ -1,3 +1,5 @@
+// The reason the user is told when a file could not be written.
+
 #pragma once
 
 #include "file_writer.h"

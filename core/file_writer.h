@@ -1,3 +1,5 @@
+// The file writer seam and its promise: the password file whole and private, or a clear failure.
+
 #pragma once
 
 #include "native_path.h"
@@ -20,12 +22,18 @@ enum class FailureKind {
     Quota,
     IoError,
     PathTooLong,
-    FileBusy,      // another program holds the file open and lets nobody replace it
-    DanglingLink,  // a link whose file does not exist
-    FileTooLarge,  // past the file-size limit the system sets for the program
-    ForeignFile,   // another user's file, which this user may not make theirs or write into
-    ForeignLink,   // a link another user made, which is never followed
-    AccessNotKept, // the old file's access list or attributes cannot be carried over
+    FileBusy,              // another program holds the file open and lets nobody replace it
+    DanglingLink,          // a link whose file does not exist
+    FileTooLarge,          // past the file-size limit the system sets for the program
+    ForeignFile,           // another user's file, which this user may not make theirs or write into
+    ForeignLink,           // a link another user made, which is never followed
+    AccessNotKept,         // the old file's access list or attributes cannot be carried over
+    HardLinked,            // the file has other names, which another user may have given it
+    ForeignFolderLink,     // a folder on the way is a link another user made; FileWriteError::link() names it
+    FolderReplaced,        // the folder the list showed is no longer the one its path leads to
+    NameTaken,             // a file of the target's name appeared while the new one was being written
+    TemporaryFileReplaced, // the new file's temporary name no longer leads to the file written
+    SavedFileReplaced,     // after the rename the target's name leads to another file than the one written
     Other,
 };
 
@@ -48,12 +56,21 @@ public:
     // Empty when the old file is as it was.
     const NativePath& oldFileMovedTo() const noexcept { return m_oldFileMovedTo; }
     const NativePath& newFileLeftAt() const noexcept { return m_newFileLeftAt; }
+    // The link on the way to the target that the failure is about; empty when none is.
+    const NativePath& link() const noexcept { return m_link; }
+    void setLink(NativePath path) { m_link = std::move(path); }
+    // A temporary file that could not be removed: it was emptied and its bytes overwritten first, so
+    // nothing of the password is in it. Empty when none was left.
+    const NativePath& emptiedFileLeftAt() const noexcept { return m_emptiedFileLeftAt; }
+    void setEmptiedFileLeftAt(NativePath path) { m_emptiedFileLeftAt = std::move(path); }
 
 private:
     FailureKind m_kind;
     int m_code;
     NativePath m_oldFileMovedTo;
     NativePath m_newFileLeftAt;
+    NativePath m_link;
+    NativePath m_emptiedFileLeftAt;
 };
 
 // The new file has taken the target's place, but the old one, set aside under another name to make
@@ -72,6 +89,22 @@ private:
     NativePath m_path;
 };
 
+// The file is written, but a temporary file beside it could not be removed; it was emptied and its
+// bytes overwritten first, so nothing of the password is in it.
+class EmptiedFileLeft : public std::runtime_error
+{
+public:
+    explicit EmptiedFileLeft(NativePath path)
+        : std::runtime_error("an emptied temporary file was left beside the new one"), m_path(std::move(path))
+    {
+    }
+
+    const NativePath& path() const noexcept { return m_path; }
+
+private:
+    NativePath m_path;
+};
+
 // Writes whole files for the program. Each platform has its own; tests use the real one on real
 // folders.
 class FileWriter
@@ -80,14 +113,16 @@ public:
     virtual ~FileWriter() = default;
 
     // Makes the file at target hold exactly these bytes. Only a regular file is replaced; on Linux a
-    // link is followed to the file it names only when it is the user's own or root's, and another
-    // user's file or link is refused. A replaced file keeps who may read it and whose it is (its
+    // link, the target's or a folder's on the way, is followed only when it and its folder are the
+    // user's own or root's, and another user's file or link is refused, as is a file with other names
+    // that another user could have given it. A replaced file keeps who may read it and whose it is (its
     // mode, owner, group, access list and attributes on Linux; on Windows, where the volume can, its
     // access list, and its marks), so nobody reads the new password who could not read the old one,
     // and a new file is the saving user's alone. A failure before the new file takes the old one's
     // place leaves the old file as it was and nothing else behind, unless the error says where the
     // old and the new file are; once it has taken it, the write counts as done. Throws
-    // FileWriteError; throws OldFileLeft when the file is written but the old one remains.
+    // FileWriteError; throws OldFileLeft when the file is written but the old one remains, and
+    // EmptiedFileLeft when it is written but an emptied temporary file remains.
     virtual void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) = 0;
 };
 

@@ -1,3 +1,5 @@
+// The save dialog's folder list: the chain from the root and the subfolders, sorted as shown.
+
 #include "folder_listing.h"
 
 #include "path_style.h"

@@ -1,3 +1,5 @@
+// The save dialog's folder list: the chain from the root and the subfolders, sorted as shown.
+
 #pragma once
 
 #include "native_path.h"

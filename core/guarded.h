@@ -1,3 +1,5 @@
+// Runs a window's handler so that any failure ends in a message box, never in the program's end.
+
 #pragma once
 
 #include "message_boxes.h"

@@ -1,3 +1,5 @@
+// The rules that turn the length box and the random-length check into a length or a message.
+
 #include "length_rules.h"
 
 #include "conversions.h"

@@ -1,3 +1,5 @@
+// The rules that turn the length box and the random-length check into a length or a message.
+
 #pragma once
 
 #include <string_view>

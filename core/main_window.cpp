@@ -1,3 +1,5 @@
+// The main window's behaviour: generate, copy, clear, print, save, about, quit and the tick.
+
 #include "main_window.h"
 
 #include "guarded.h"
@@ -153,7 +155,7 @@ void MainWindowPresenter::about()
     std::u16string text(texts::AboutFirstLine);
     text += u"\r\n";
     text += texts::AboutAddressLead;
-    text += fromUtf8(TAMBERLY_CONTACT_EMAIL);
+    text += fromUtf8(TAMBERLY_CONTACT);
     text += u".\r\nTamberly ";
     text += fromUtf8(TAMBERLY_VERSION);
     m_services.messages.show(text, MessageStyle::Information, texts::AboutTitle);

@@ -1,3 +1,5 @@
+// The main window's behaviour: generate, copy, clear, print, save, about, quit and the tick.
+
 #pragma once
 
 #include "copied_password.h"

@@ -1,3 +1,5 @@
+// The message box seam and the styles the program shows its messages in.
+
 #pragma once
 
 #include <string_view>

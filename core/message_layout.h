@@ -1,3 +1,5 @@
+// Breaks a message's long words so its box stays as wide as the screen allows.
+
 #pragma once
 
 #include <functional>

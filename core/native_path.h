@@ -1,3 +1,5 @@
+// Paths as the system spells them: joining, parents and the text shown for them.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The font size the password box shows a password in.
+
 #include "password_box_fit.h"
 
 namespace tamberly {

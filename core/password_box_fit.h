@@ -1,3 +1,5 @@
+// The font size the password box shows a password in.
+
 #pragma once
 
 #include <functional>

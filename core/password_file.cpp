@@ -1,3 +1,5 @@
+// The password file's one line, in Windows-1251.
+
 #include "password_file.h"
 
 #include "encoder.h"

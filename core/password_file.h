@@ -1,3 +1,5 @@
+// The password file's one line, in Windows-1251.
+
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// Draws passwords: random letters and digits, or euphonious consonant-vowel ones.
+
 #include "password_generator.h"
 
 #include "random_source.h"

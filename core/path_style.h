@@ -1,3 +1,5 @@
+// How each system spells and compares paths.
+
 #pragma once
 
 #include <string>

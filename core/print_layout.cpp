@@ -1,3 +1,5 @@
+// Lays the printed password out on the page.
+
 #include "print_layout.h"
 
 #include "runtime_error.h"

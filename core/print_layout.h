@@ -1,3 +1,5 @@
+// Lays the printed password out on the page.
+
 #pragma once
 
 #include <array>

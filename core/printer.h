@@ -1,3 +1,5 @@
+// The printer seam: one password to the system's default printer.
+
 #pragma once
 
 #include <string_view>

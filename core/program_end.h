@@ -1,3 +1,5 @@
+// The program-end seam: closes both windows and ends the run.
+
 #pragma once
 
 namespace tamberly {

@@ -1,3 +1,5 @@
+// The values both windows share for the whole run.
+
 #pragma once
 
 #include "secret_text.h"

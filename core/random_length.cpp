@@ -1,3 +1,5 @@
+// The length a random-length password takes, from one draw.
+
 #include "random_length.h"
 
 #include "conversions.h"

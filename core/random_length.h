@@ -1,3 +1,5 @@
+// The length a random-length password takes, from one draw.
+
 #pragma once
 
 #include <cstdint>

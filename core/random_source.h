@@ -1,3 +1,5 @@
+// The random source seam every draw of the program comes from.
+
 #pragma once
 
 #include <cstddef>

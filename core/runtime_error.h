@@ -1,4 +1,8 @@
+// The failures that carry the text the user is shown.
+
 #pragma once
+
+#include "texts.h"
 
 #include <stdexcept>
 #include <string>
@@ -25,7 +29,7 @@ private:
 class OverflowError : public RuntimeError
 {
 public:
-    OverflowError() : RuntimeError(u"Переполнение: число вне допустимого диапазона.") {}
+    OverflowError() : RuntimeError(texts::OverflowText) {}
 };
 
 } // namespace tamberly

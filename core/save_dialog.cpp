@@ -1,3 +1,5 @@
+// The save dialog's behaviour: drives, folders, the file's name and type, OK and Cancel.
+
 #include "save_dialog.h"
 
 #include "guarded.h"
@@ -156,6 +158,10 @@ void SaveDialogPresenter::ok()
             // Saved all the same, so the program ends as after any save; the user learns what to
             // remove.
             m_services.messages.show(oldFileLeftMessage(target, left.path()), MessageStyle::Critical);
+            m_services.programEnd.endProgram();
+            return;
+        } catch (const EmptiedFileLeft& left) {
+            m_services.messages.show(emptiedFileLeftMessage(target, left.path()), MessageStyle::Critical);
             m_services.programEnd.endProgram();
             return;
         } catch (const FileWriteError& error) {

@@ -1,3 +1,5 @@
+// The save dialog's behaviour: drives, folders, the file's name and type, OK and Cancel.
+
 #pragma once
 
 #include "folder_listing.h"

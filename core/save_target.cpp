@@ -1,3 +1,5 @@
+// The file a save goes to, from the chosen folder, name and type, or why there is none.
+
 #include "save_target.h"
 
 #include "failure_reasons.h"
@@ -79,13 +81,27 @@ std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& ol
         .append(texts::OldFileLeftEnd);
 }
 
+std::u16string emptiedFileLeftMessage(const NativePath& target, const NativePath& emptiedFile)
+{
+    return (savedMessage(target) += u'.')
+        .append(texts::EmptiedFileLeftText)
+        .append(shownPath(emptiedFile))
+        .append(texts::EmptiedFileLeftEnd);
+}
+
 std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error)
 {
     std::u16string message = cannotSaveMessage(target, error.kind(), error.code());
+    if (!error.link().empty())
+        message.append(texts::ForeignFolderLinkText).append(shownPath(error.link())) += u'.';
     if (!error.oldFileMovedTo().empty())
         message.append(texts::OldFileMovedText).append(shownPath(error.oldFileMovedTo())) += u'.';
     if (!error.newFileLeftAt().empty())
         message.append(texts::NewFileLeftText).append(shownPath(error.newFileLeftAt())) += u'.';
+    if (!error.emptiedFileLeftAt().empty())
+        message.append(texts::EmptiedFileLeftText)
+            .append(shownPath(error.emptiedFileLeftAt()))
+            .append(texts::EmptiedFileLeftEnd);
     return message;
 }
 

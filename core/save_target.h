@@ -1,3 +1,5 @@
+// The file a save goes to, from the chosen folder, name and type, or why there is none.
+
 #pragma once
 
 #include "file_writer.h"
@@ -29,8 +31,11 @@ NativePath targetPath(const NativePath& folder, std::u16string_view fileName);
 std::u16string savedMessage(const NativePath& target);
 // The file is saved, but the old one is still there under another name.
 std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile);
+// The file is saved, but an emptied temporary file is still there.
+std::u16string emptiedFileLeftMessage(const NativePath& target, const NativePath& emptiedFile);
 std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int code);
-// The same, and where the old and the new file are when the old one could not be put back.
+// The same, and where the old and the new file are when the old one could not be put back, the link
+// on the way that the failure is about, and an emptied temporary file that could not be removed.
 std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error);
 
 } // namespace tamberly

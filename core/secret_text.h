@@ -1,3 +1,5 @@
+// Wiping the password's copies from memory once they are done with.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// Every outside effect the windows use, handed to them in one bundle.
+
 #pragma once
 
 #include "clipboard.h"

@@ -1,3 +1,5 @@
+// Every text the user reads, in one place.
+
 #pragma once
 
 #include <string_view>
@@ -22,6 +24,8 @@ inline constexpr std::u16string_view EuphonyCaption = u"Благозвучнос
 inline constexpr std::u16string_view ClearCaption = u"Очистить";
 inline constexpr std::u16string_view SaveCaption = u"  Сохранить        пароль ";
 inline constexpr std::u16string_view AboutCaption = u"О программе и авторе";
+// The printed password's name in the printer's queue.
+inline constexpr std::u16string_view PrintJobName = u"Tamberly";
 
 // Generation.
 inline constexpr std::u16string_view EnterLength = u"Введите значение длины пароля";
@@ -54,6 +58,10 @@ inline constexpr std::u16string_view DriveUnavailable = u"Этот диск не
 inline constexpr std::u16string_view InternalError = u"Внутренняя ошибка программы: ";
 inline constexpr std::u16string_view UnknownError = u"неизвестная ошибка.";
 inline constexpr std::u16string_view FolderUnavailable = u"Папка недоступна: ";
+// Followed by the link's path.
+inline constexpr std::u16string_view FolderBehindForeignLink =
+    u"Папка недоступна: по чужим ссылкам пароль не сохраняется, а на пути к ней ссылка другого "
+    u"пользователя: ";
 inline constexpr std::u16string_view PrinterMissing = u"Не удалось напечатать пароль: принтер не найден.";
 inline constexpr std::u16string_view PrinterUnavailable =
     u"Не удалось напечатать пароль: принтер недоступен.";
@@ -80,6 +88,13 @@ inline constexpr std::u16string_view OldFileLeftEnd = u". Удалите его 
 inline constexpr std::u16string_view OldFileMovedText =
     u" Прежний файл не удалось вернуть на место, теперь он называется ";
 inline constexpr std::u16string_view NewFileLeftText = u" Новый пароль остался в файле ";
+// After the reason, followed by the link's path and a full stop.
+inline constexpr std::u16string_view ForeignFolderLinkText = u" Эта ссылка: ";
+// A temporary file that could not be removed, emptied first: after the reason (and its full stop) or
+// after the saved text and the file (and a full stop), followed by its path.
+inline constexpr std::u16string_view EmptiedFileLeftText =
+    u" Временный файл удалить не удалось, он остался под именем ";
+inline constexpr std::u16string_view EmptiedFileLeftEnd = u". Пароля в нем нет, удалите его сами.";
 inline constexpr std::u16string_view NameMissingText = u"Не удалось сохранить пароль: введите имя файла.";
 inline constexpr std::u16string_view NameWithSeparatorText =
     u"Не удалось сохранить пароль: имя файла не может содержать знаки «/» и «\\». "
@@ -96,6 +111,42 @@ inline constexpr std::u16string_view NameWithInvalidCharText =
 inline constexpr std::u16string_view PurposeWithLineBreakText =
     u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть перевод строки, а в файле "
     u"назначение и пароль должны стоять в одной строке.";
+// Why a file could not be saved, put between the file's path and the full stop; the system's error
+// code follows the last one.
+inline constexpr std::u16string_view NoSpaceReason = u"на диске нет места";
+inline constexpr std::u16string_view NoPermissionReason = u"нет прав на запись";
+inline constexpr std::u16string_view ReadOnlyReason = u"диск доступен только для чтения";
+inline constexpr std::u16string_view FolderMissingReason = u"папка не существует";
+inline constexpr std::u16string_view NameTooLongReason = u"слишком длинное имя файла";
+inline constexpr std::u16string_view PathTooLongReason = u"слишком длинный путь к файлу";
+inline constexpr std::u16string_view NotRegularFileReason =
+    u"это не обычный файл, а папка, канал или устройство";
+inline constexpr std::u16string_view FileBusyReason = u"файл занят другой программой";
+inline constexpr std::u16string_view DanglingLinkReason = u"это ссылка на файл, которого нет";
+inline constexpr std::u16string_view QuotaReason = u"превышена дисковая квота";
+inline constexpr std::u16string_view IoErrorReason = u"ошибка ввода-вывода";
+inline constexpr std::u16string_view FileTooLargeReason = u"превышен допустимый размер файла";
+inline constexpr std::u16string_view ForeignFileReason =
+    u"это файл другого пользователя, и он смог бы прочитать пароль";
+inline constexpr std::u16string_view ForeignLinkReason =
+    u"это ссылка другого пользователя, а по чужим ссылкам пароль не сохраняется";
+inline constexpr std::u16string_view AccessNotKeptReason =
+    u"права доступа к файлу не удается перенести на новый файл";
+inline constexpr std::u16string_view HardLinkedReason =
+    u"у файла есть другие имена (жесткие ссылки), и через них пароль мог бы прочитать другой пользователь";
+inline constexpr std::u16string_view ForeignFolderLinkReason =
+    u"папка на пути к файлу — это ссылка другого пользователя, а по чужим ссылкам пароль не сохраняется";
+inline constexpr std::u16string_view FolderReplacedReason =
+    u"папку, открытую в списке папок, подменили: под ее именем теперь другая папка";
+inline constexpr std::u16string_view NameTakenReason =
+    u"пока пароль записывался, файл с этим именем создал кто-то другой, и он не заменен";
+inline constexpr std::u16string_view TemporaryFileReplacedReason =
+    u"временный файл с паролем подменили или убрали, пока пароль записывался; прежний файл не изменен";
+inline constexpr std::u16string_view SavedFileReplacedReason =
+    u"под этим именем оказался не записанный файл, а подмененный другим пользователем, и пароля в нем нет";
+inline constexpr std::u16string_view SystemErrorReason = u"системная ошибка с кодом ";
+// An overflow in a conversion.
+inline constexpr std::u16string_view OverflowText = u"Переполнение: число вне допустимого диапазона.";
 // File names a Windows folder cannot hold.
 inline constexpr std::u16string_view WindowsForbiddenCharText =
     u"Не удалось сохранить пароль: в имени файла есть знаки, которых Windows не допускает: "

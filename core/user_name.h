@@ -1,3 +1,5 @@
+// The user-name seam the main window's caption shows.
+
 #pragma once
 
 #include <string>

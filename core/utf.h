@@ -1,3 +1,5 @@
+// UTF-8 and UTF-16 conversions and the surrogate checks the core needs.
+
 #pragma once
 
 #include <string>

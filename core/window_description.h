@@ -1,3 +1,5 @@
+// Both windows described once, control by control, for both front ends to build from.
+
 #pragma once
 
 #include "texts.h"

@@ -1,3 +1,5 @@
+// The file names a Windows folder refuses, and why.
+
 #include "windows_file_names.h"
 
 #include "texts.h"

@@ -1,3 +1,5 @@
+// The file names a Windows folder refuses, and why.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The fuzzers' bytes as the core's UTF-16 texts.
+
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// The random source's buffer both systems refill, wiped as it goes.
+
 #include "buffered_random_source.h"
 
 #include "secret_text.h"

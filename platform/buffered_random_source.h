@@ -1,3 +1,5 @@
+// The random source's buffer both systems refill, wiped as it goes.
+
 #pragma once
 
 #include "random_source.h"

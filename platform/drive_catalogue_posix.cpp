@@ -1,3 +1,5 @@
+// The drives seam on Linux: the root, the home folder and mounted volumes.
+
 #include "system_drives.h"
 
 #include "utf.h"

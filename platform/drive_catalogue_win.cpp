@@ -1,3 +1,5 @@
+// The drives seam on Windows: the drive letters and their labels.
+
 #include "system_drives.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// The Windows-1251 converter seam on Windows.
+
 #include "system_encoder.h"
 
 #include "secret_text.h"

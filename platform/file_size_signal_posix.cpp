@@ -1,3 +1,5 @@
+// A write past the file-size limit fails instead of ending the program.
+
 #include "file_size_signal.h"
 
 #include <signal.h>

@@ -1,6 +1,8 @@
+// The file writer seam on Linux.
+
 #include "system_file_writer.h"
 
-#include "posix_files.h"
+#include "files_posix.h"
 
 #include <cerrno>
 #include <climits>
@@ -26,27 +28,38 @@ namespace fs = std::filesystem;
 struct Place
 {
     Descriptor folder;
+    fs::path folderPath; // as the user chose it, to name a file left in it
     std::string name;
     std::optional<struct stat> status; // empty: nothing has that name yet
 };
 
-// Links are followed by hand, each only when its owner is this user or root: a link another user
-// made could lead the password anywhere, and the kernel's own guard against that holds only in
-// sticky folders, and only where it is switched on.
-Place locate(const fs::path& target)
+bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Links are followed by hand, each only when it and its folder are this user's or root's: a link
+// another user made could lead the password anywhere, and the kernel's own guard against that holds
+// only in sticky folders, and only where it is switched on. The folder the save dialog shows is
+// written into only while the path still leads to it.
+Place locate(const fs::path& target, const SystemFolderLister* shown)
 {
     constexpr int maxLinks = 40; // the kernel's own limit
-    const uid_t self = ::geteuid();
     fs::path path = target;
     for (int links = 0;; ++links) {
         const fs::path parent = path.parent_path();
         const fs::path folder = parent.empty() ? fs::path(".") : parent;
-        Place place{Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
-                    path.filename().native(), std::nullopt};
-        if (place.folder.get() < 0)
-            failWithErrno();
+        Place place{openFolderByNames(folder.native()), folder, path.filename().native(), std::nullopt};
         if (place.name.empty()) // a path that ends in a separator names a folder
             refuse(FailureKind::NotRegularFile);
+        if (links == 0 && shown) {
+            const int held = shown->shownFolder(folder.native());
+            struct stat listed = {};
+            struct stat reached = {};
+            if (held >= 0 && (::fstat(held, &listed) != 0 || ::fstat(place.folder.get(), &reached) != 0 ||
+                              !sameFile(listed, reached)))
+                refuse(FailureKind::FolderReplaced);
+        }
         struct stat status = {};
         if (::fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT)
@@ -54,7 +67,7 @@ Place locate(const fs::path& target)
             failWithErrno();
         }
         if (S_ISLNK(status.st_mode)) {
-            if (status.st_uid != self && status.st_uid != 0)
+            if (!mayFollow(place.folder.get(), status))
                 refuse(FailureKind::ForeignLink);
             if (links == maxLinks)
                 fail(ELOOP);
@@ -77,6 +90,30 @@ Place locate(const fs::path& target)
     }
 }
 
+// The name the folder gives a file: it must be the very file written, or the save did not happen.
+void checkPlaced(const Place& place, int fd)
+{
+    struct stat written = {};
+    struct stat named = {};
+    if (::fstat(fd, &written) != 0)
+        failWithErrno();
+    if (::fstatat(place.folder.get(), place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !sameFile(named, written)) {
+        // Wherever the file written went, nothing of the password stays in it.
+        wipe(fd);
+        refuse(FailureKind::SavedFileReplaced);
+    }
+}
+
+// A failure with the temporary file still there: it is emptied, and the error names it when its name
+// cannot be removed.
+[[noreturn]] void failLeaving(TemporaryFile& temporary, const Place& place, FileWriteError& error)
+{
+    if (const std::optional<std::string> left = temporary.discard())
+        error.setEmptiedFileLeftAt((place.folderPath / *left).native());
+    throw;
+}
+
 // The old file keeps its inode, so its mode, owner, group, access list and links stay. The new length
 // is reserved before the first byte changes, so a full disk fails here with the old content untouched.
 void rewriteInPlace(int fd, std::span<const unsigned char> bytes)
@@ -96,35 +133,41 @@ void rewriteInPlace(int fd, std::span<const unsigned char> bytes)
     sync(fd);
 }
 
-// Writes the bytes as a new file and gives it the target's name, for a name nothing has yet. False
-// when something took the name meanwhile.
-bool createNew(const Place& place, std::span<const unsigned char> bytes)
+// Writes the bytes as a new file and gives it the target's name, for a name nothing has yet. A name
+// that appears meanwhile is not replaced: it was nothing when the save began.
+void createNew(const Place& place, std::span<const unsigned char> bytes)
 {
     TemporaryFile temporary = temporaryIn(place.folder.get());
     const int fd = temporary.descriptor().get();
-    writeAll(fd, bytes);
-    // Whatever the umask, a new file is private.
-    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
-        failWithErrno();
-    sync(fd);
-    temporary.descriptor().close();
     const int folder = place.folder.get();
-    if (::renameat2(folder, temporary.name().c_str(), folder, place.name.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno == EEXIST)
-            return false;
-        // A file system that cannot refuse to replace: a hard link refuses just as well.
-        if (errno != EINVAL && errno != ENOSYS)
+    try {
+        writeAll(fd, bytes);
+        // Whatever the umask, a new file is private.
+        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
             failWithErrno();
-        if (::linkat(folder, temporary.name().c_str(), folder, place.name.c_str(), 0) != 0) {
+        sync(fd);
+        temporary.checkOwn();
+        if (::renameat2(folder, temporary.name().c_str(), folder, place.name.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            temporary.keep();
+        } else {
             if (errno == EEXIST)
-                return false;
-            failWithErrno();
+                refuse(FailureKind::NameTaken);
+            // A file system that cannot refuse to replace: a hard link refuses just as well.
+            if (errno != EINVAL && errno != ENOSYS)
+                failWithErrno();
+            if (::linkat(folder, temporary.name().c_str(), folder, place.name.c_str(), 0) != 0) {
+                if (errno == EEXIST)
+                    refuse(FailureKind::NameTaken);
+                failWithErrno();
+            }
+            temporary.dropName();
         }
-    } else {
-        temporary.keep();
+    } catch (FileWriteError& error) {
+        failLeaving(temporary, place, error);
     }
+    checkPlaced(place, fd);
     syncFolderIfPossible(folder);
-    return true;
 }
 
 // The old file, opened to read its attributes and, where it must be, to be rewritten in place.
@@ -140,56 +183,69 @@ Descriptor openOld(const Place& place)
     return file;
 }
 
-enum class Replaced { Done, InPlaceInstead };
+// How the new bytes got in, when they did not by a rename: in place, and maybe beside an emptied
+// temporary file that could not be removed.
+struct InPlaceInstead
+{
+    std::optional<std::string> emptiedFileLeft;
+};
 
 // A new file with the old one's owner, group, mode and attributes takes its name. The new file is
-// private until it is whole; only then does it take the old file's access.
-Replaced replaceByRename(const Place& place, const struct stat& old,
-                         const std::optional<std::vector<Attribute>>& attributes,
-                         std::span<const unsigned char> bytes)
+// private until it is whole; only then does it take the old file's access. Nothing when it did.
+std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct stat& old,
+                                              const std::optional<std::vector<Attribute>>& attributes,
+                                              std::span<const unsigned char> bytes)
 {
     if (!attributes)
-        return Replaced::InPlaceInstead;
+        return InPlaceInstead{};
     const int folder = place.folder.get();
     std::optional<TemporaryFile> temporary;
     try {
         temporary.emplace(folder);
     } catch (const FileWriteError& error) {
         if (mayNotChange(error.code())) // a folder that takes no new file
-            return Replaced::InPlaceInstead;
+            return InPlaceInstead{};
         throw;
     }
     const int fd = temporary->descriptor().get();
-    writeAll(fd, bytes);
-    sync(fd);
+    const auto inPlace = [&] { return InPlaceInstead{temporary->discard()}; };
+    try {
+        writeAll(fd, bytes);
+        sync(fd);
 
-    struct stat made = {};
-    if (::fstat(fd, &made) != 0)
-        failWithErrno();
-    // The owner first: a change of owner clears the set-id bits that the mode then restores.
-    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        if (!mayNotChange(errno))
+        struct stat made = {};
+        if (::fstat(fd, &made) != 0)
             failWithErrno();
-        return Replaced::InPlaceInstead;
-    }
-    // The access list before the mode: an entry the new file took from its folder's default, harmless
-    // under 0600, would let its user read the password the moment the mode widened.
-    if (!carryAttributes(fd, *attributes))
-        return Replaced::InPlaceInstead;
-    if (::fchmod(fd, old.st_mode & 07777) != 0)
-        failWithErrno();
-    sync(fd);
-    temporary->descriptor().close();
+        // The owner first: a change of owner clears the set-id bits that the mode then restores.
+        if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            if (!mayNotChange(errno))
+                failWithErrno();
+            return inPlace();
+        }
+        // The access list before the mode: an entry the new file took from its folder's default,
+        // harmless under 0600, would let its user read the password the moment the mode widened.
+        if (!carryAttributes(fd, *attributes))
+            return inPlace();
+        // Another name for it would be another user's way in once the mode widens.
+        temporary->checkOwn();
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            failWithErrno();
+        sync(fd);
+        temporary->checkOwn();
 
-    if (::renameat(folder, temporary->name().c_str(), folder, place.name.c_str()) != 0) {
-        if (mayNotChange(errno))
-            return Replaced::InPlaceInstead;
-        failWithErrno();
+        if (::renameat(folder, temporary->name().c_str(), folder, place.name.c_str()) != 0) {
+            if (mayNotChange(errno))
+                return inPlace();
+            failWithErrno();
+        }
+    } catch (FileWriteError& error) {
+        failLeaving(*temporary, place, error);
     }
     temporary->keep();
+    checkPlaced(place, fd);
     syncFolderIfPossible(folder);
-    return Replaced::Done;
+    return std::nullopt;
 }
 
 void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
@@ -204,18 +260,38 @@ void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
     if (::fstat(file.get(), &old) != 0)
         failWithErrno();
     // Another file may have been put there since it was looked at.
-    if (!S_ISREG(old.st_mode) || old.st_dev != place.status->st_dev || old.st_ino != place.status->st_ino)
+    if (!S_ISREG(old.st_mode) || !sameFile(old, *place.status))
         refuse(FailureKind::NotRegularFile);
     if (old.st_uid != self && self != 0)
         refuse(FailureKind::ForeignFile);
+    // Another name of the file may be one another user gave it, to read through it what is saved
+    // here; where nobody else can make a name, the rename leaves the other names the old content.
+    if (old.st_nlink > 1 && othersMayName(place.folder.get()))
+        refuse(FailureKind::HardLinked);
 
-    if (replaceByRename(place, old, carriedAttributes(file.get()), bytes) == Replaced::Done)
+    const std::optional<InPlaceInstead> instead =
+        replaceByRename(place, old, carriedAttributes(file.get()), bytes);
+    if (!instead)
         return;
-    // Rewritten in place, the file keeps whatever access it had; that is only for the user's own.
-    if (old.st_uid != self)
-        refuse(FailureKind::AccessNotKept);
-    rewriteInPlace(file.get(), bytes);
-    file.close();
+    const auto leftAt = [&] { return (place.folderPath / *instead->emptiedFileLeft).native(); };
+    try {
+        // Rewritten in place, the file keeps whatever access it had; that is only for the user's own,
+        // and only under its one name.
+        if (old.st_uid != self)
+            refuse(FailureKind::AccessNotKept);
+        if (::fstat(file.get(), &old) != 0)
+            failWithErrno();
+        if (old.st_nlink > 1)
+            refuse(FailureKind::HardLinked);
+        rewriteInPlace(file.get(), bytes);
+        file.close();
+    } catch (FileWriteError& error) {
+        if (instead->emptiedFileLeft)
+            error.setEmptiedFileLeftAt(leftAt());
+        throw;
+    }
+    if (instead->emptiedFileLeft)
+        throw EmptiedFileLeft(leftAt());
 }
 
 } // namespace
@@ -223,16 +299,11 @@ void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
 void SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
     checkFileSizeLimit(bytes.size());
-    // A name that something takes between the look and the rename is looked at again.
-    for (int attempt = 0;; ++attempt) {
-        const Place place = locate(fs::path(target));
-        if (place.status)
-            return replaceExisting(place, bytes);
-        if (createNew(place, bytes))
-            return;
-        if (attempt == 2)
-            fail(EEXIST);
-    }
+    const Place place = locate(fs::path(target), m_shown);
+    if (place.status)
+        replaceExisting(place, bytes);
+    else
+        createNew(place, bytes);
 }
 
 } // namespace tamberly

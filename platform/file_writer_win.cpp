@@ -1,6 +1,8 @@
+// The file writer seam on Windows.
+
 #include "system_file_writer.h"
 
-#include "win_files.h"
+#include "files_win.h"
 
 #include "long_path_win.h"
 

@@ -1,12 +1,19 @@
+// The folder lister seam on Linux.
+
 #include "system_folders.h"
 
+#include "files_posix.h"
 #include "native_path.h"
 #include "runtime_error.h"
 #include "texts.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 namespace tamberly {
 
@@ -34,27 +41,62 @@ FolderEntry entryFor(const fs::path& path)
 
 } // namespace
 
+SystemFolderLister::~SystemFolderLister()
+{
+    if (m_shown >= 0)
+        ::close(m_shown);
+}
+
 FolderListing SystemFolderLister::list(const NativePath& folder)
 {
     const fs::path path = cleanPath(fs::path(folder));
-    std::error_code error;
+    const std::u16string unavailable = std::u16string(texts::FolderUnavailable) + shownPath(path.native());
+    // The folder the writer will reach by the same walk, and no other.
+    posix::Descriptor held;
+    try {
+        held = posix::openFolderByNames(path.native());
+    } catch (const FileWriteError& error) {
+        if (error.kind() == FailureKind::ForeignFolderLink)
+            throw RuntimeError(std::u16string(texts::FolderBehindForeignLink) + shownPath(error.link()));
+        throw RuntimeError(unavailable);
+    }
+    struct stat status = {};
     // Listing a folder's subfolders needs its search permission too.
-    if (!fs::is_directory(path, error) || access(path.c_str(), R_OK | X_OK) != 0)
-        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(path.native()));
+    if (::fstat(held.get(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        ::faccessat(held.get(), ".", R_OK | X_OK, 0) != 0)
+        throw RuntimeError(unavailable);
+    const int readable = ::openat(held.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = readable < 0 ? nullptr : ::fdopendir(readable);
+    if (!entries) {
+        if (readable >= 0)
+            ::close(readable);
+        throw RuntimeError(unavailable);
+    }
 
     FolderListing listing;
     listing.path = path.native();
     listing.chain = folderChain(listing.path);
-    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-        std::error_code typeError;
-        const std::string name = it->path().filename().native();
-        // Hidden folders stay hidden, as in every Linux file dialog.
-        if (name.starts_with('.') || !it->is_directory(typeError))
+    while (const dirent* entry = ::readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat child = {};
+        // Hidden folders stay hidden, as in every Linux file dialog; a link to a folder shows as one.
+        if (name.starts_with('.') || ::fstatat(::dirfd(entries), name.c_str(), &child, 0) != 0 ||
+            !S_ISDIR(child.st_mode))
             continue;
-        listing.children.push_back(entryFor(it->path()));
+        listing.children.push_back(entryFor(path / name));
     }
+    ::closedir(entries);
     sortFolders(listing.children);
+    if (m_shown >= 0)
+        ::close(m_shown);
+    m_shown = held.release();
+    m_shownPath = listing.path;
     return listing;
+}
+
+int SystemFolderLister::shownFolder(const NativePath& path) const
+{
+    return path == m_shownPath ? m_shown : -1;
 }
 
 NativePath SystemFolderLister::workingFolder()

@@ -1,3 +1,5 @@
+// The folder lister seam on Windows.
+
 #include "system_folders.h"
 
 #include "long_path_win.h"

@@ -1,3 +1,5 @@
+// Windows paths in the long form, past 260 characters.
+
 #include "long_path_win.h"
 
 #include <windows.h>

@@ -1,3 +1,5 @@
+// Windows paths in the long form, past 260 characters.
+
 #pragma once
 
 #include "native_path.h"

@@ -1,3 +1,5 @@
+// Wiping memory on Linux.
+
 #include "secret_text.h"
 
 #include <sodium.h>

@@ -1,3 +1,5 @@
+// Wiping memory on Windows.
+
 #include "secret_text.h"
 
 #include <windows.h>

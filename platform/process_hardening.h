@@ -1,3 +1,5 @@
+// Keeps the password out of crash dumps and away from other processes.
+
 #pragma once
 
 namespace tamberly {

@@ -1,3 +1,5 @@
+// Keeps the password out of crash dumps and away from other processes, on Windows.
+
 #include "process_hardening.h"
 
 #include "long_path_win.h"

@@ -1,3 +1,5 @@
+// The random source seam on Windows.
+
 #include "system_random_source.h"
 
 #include "runtime_error.h"

@@ -1,3 +1,5 @@
+// Windows security identifiers and descriptors for files only their owner reads.
+
 #include "security_win.h"
 
 namespace tamberly {

@@ -1,3 +1,5 @@
+// Which session bus the Linux program may use: the one that runs, never one started for it.
+
 #pragma once
 
 namespace tamberly {

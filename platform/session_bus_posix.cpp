@@ -1,3 +1,5 @@
+// The Linux program's choice of session bus.
+
 #include "session_bus.h"
 
 #include <sys/stat.h>

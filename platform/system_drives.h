@@ -1,3 +1,5 @@
+// The drives seam as the system gives it.
+
 #pragma once
 
 #include "drive_catalogue.h"

@@ -1,3 +1,5 @@
+// The Windows-1251 converter seam as the system gives it.
+
 #pragma once
 
 #include "encoder.h"

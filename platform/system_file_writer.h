@@ -1,6 +1,9 @@
+// The file writer seam as the system gives it.
+
 #pragma once
 
 #include "file_writer.h"
+#include "system_folders.h"
 
 namespace tamberly {
 
@@ -8,14 +11,23 @@ namespace tamberly {
 // the target, so the target is either the old file or the whole new one. Where the new file could not
 // keep the old one's owner, group, access list or attributes, or the folder takes no new file, the
 // user's own old file is rewritten in place with its space reserved first. Another user's file is
-// replaced only by root, who keeps its owner; another user's link is never followed.
+// replaced only by root, who keeps its owner; another user's link is never followed, on the way to the
+// folder neither, and a file with other names is neither rewritten in place nor replaced where another
+// user could have given it one. A name that appears during the save is not replaced, and the save
+// counts only when the target's name leads to the very file written. Given the program's folder
+// lister, it writes into the folder the lister shows only while the path still leads to that folder.
 // Windows: writes a new file next to the target and puts it in the old one's place, so a failure at
 // any point leaves the old file as it was and no stray file behind; where the system lets neither the
 // old file go back nor be removed, the error names the files that stay.
 class SystemFileWriter final : public FileWriter
 {
 public:
+    explicit SystemFileWriter(const SystemFolderLister* shown = nullptr) : m_shown(shown) {}
+
     void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override;
+
+private:
+    [[maybe_unused]] const SystemFolderLister* m_shown; // Windows leaves the folder to its path
 };
 
 } // namespace tamberly

@@ -1,3 +1,5 @@
+// The random source seam as the system gives it.
+
 #pragma once
 
 #include "buffered_random_source.h"

@@ -1,3 +1,5 @@
+// The services each program's main hands the windows.
+
 #pragma once
 
 #include "clock.h"
@@ -19,7 +21,7 @@ struct SystemServices
     SystemUserName userName;
     SystemDriveCatalogue drives;
     SystemFolderLister folders;
-    SystemFileWriter files;
+    SystemFileWriter files{&folders};
     SystemEncoder encoder;
     SteadyClock clock;
 

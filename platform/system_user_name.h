@@ -1,3 +1,5 @@
+// The user-name seam as the system gives it.
+
 #pragma once
 
 #include "user_name.h"

@@ -1,3 +1,5 @@
+// The user-name seam on Linux.
+
 #include "system_user_name.h"
 
 #include "utf.h"

@@ -1,3 +1,5 @@
+// The user-name seam on Windows.
+
 #include "system_user_name.h"
 
 #include <windows.h>

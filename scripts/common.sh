@@ -5,8 +5,8 @@ tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium
 # which loads libcups2 at run time to print; setfacl and getfacl for the access-list test; a session
 # bus for every end-to-end run.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
-    desktop-file-utils appstream dpkg-dev file clang libclang-rt-14-dev
-    libcups2 locales x11-utils ghostscript xclip acl dbus-daemon)
+    desktop-file-utils appstream dpkg-dev lintian file clang libclang-rt-14-dev
+    libcups2 locales x11-utils ghostscript xclip acl e2fsprogs dbus-daemon)
 # The Windows program: the cross compiler, Wine to run its tests, a window manager for Wine's windows,
 # NSIS to make its installer, osslsigncode and openssl to sign it (the signing test makes a
 # throwaway certificate).

@@ -1,3 +1,5 @@
+// What the Qt windows' controls share: the teal back colour.
+
 #pragma once
 
 #include <QColor>

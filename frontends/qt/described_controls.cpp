@@ -1,10 +1,12 @@
+// The Qt control factory: a window's widgets made from its description.
+
 #include "described_controls.h"
 
 #include "controls.h"
 #include "drive_list.h"
 #include "folder_list.h"
-#include "password_box.h"
 #include "password_edit.h"
+#include "password_fit.h"
 #include "qt_text.h"
 #include "twips.h"
 #include "wrap_button.h"

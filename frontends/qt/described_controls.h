@@ -1,3 +1,5 @@
+// The Qt control factory: a window's widgets made from its description.
+
 #pragma once
 
 #include "window_description.h"

@@ -1,3 +1,5 @@
+// The Qt windows' dialog font.
+
 #include "dialog_font.h"
 
 #include <QStringList>

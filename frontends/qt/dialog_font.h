@@ -1,3 +1,5 @@
+// The Qt windows' dialog font.
+
 #pragma once
 
 #include <QFont>

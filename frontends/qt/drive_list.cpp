@@ -1,3 +1,5 @@
+// The Qt save dialog's drive list.
+
 #include "drive_list.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,5 @@
+// The Qt save dialog's drive list.
+
 #pragma once
 
 #include <QComboBox>

@@ -1,3 +1,5 @@
+// The Qt save dialog's folder list.
+
 #include "folder_list.h"
 
 #include "qt_text.h"

@@ -1,3 +1,5 @@
+// The Qt save dialog's folder list.
+
 #pragma once
 
 #include "folder_listing.h"

@@ -1,14 +1,16 @@
+// The Linux program's start: the system's services, the Qt windows and the event loop.
+
 #include "dialog_font.h"
 #include "file_size_signal.h"
-#include "frm_gen.h"
-#include "frm_save.h"
 #include "guarded.h"
 #include "main_window.h"
 #include "process_hardening.h"
 #include "qt_clipboard.h"
+#include "qt_main_window.h"
 #include "qt_message_boxes.h"
 #include "qt_printer.h"
 #include "qt_program_end.h"
+#include "qt_save_dialog.h"
 #include "qt_text.h"
 #include "session_bus.h"
 #include "system_services.h"
@@ -47,7 +49,7 @@ int main(int argc, char* argv[])
         tamberly::ProgramState state;
         tamberly::QtSaveDialogs saveDialogs;
 
-        tamberly::FrmGen window;
+        tamberly::QtMainWindow window;
         tamberly::MainWindowPresenter presenter(window, services, state, saveDialogs);
         presenter.load();
         window.setEvents(presenter);

@@ -1,3 +1,5 @@
+// The Qt save dialog's option buttons as one group the arrow keys move in.
+
 #pragma once
 
 #include <QList>

@@ -1,3 +1,5 @@
+// The Qt password box's widget: selection and copying kept off the PRIMARY selection.
+
 #include "password_edit.h"
 
 #include <QAction>

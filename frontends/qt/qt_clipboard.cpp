@@ -1,3 +1,5 @@
+// The clipboard seam through Qt.
+
 #include "qt_clipboard.h"
 
 #include "qt_text.h"

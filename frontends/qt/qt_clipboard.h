@@ -1,3 +1,5 @@
+// The clipboard seam through Qt.
+
 #pragma once
 
 #include "clipboard.h"

@@ -1,3 +1,5 @@
+// The message box seam through Qt.
+
 #include "qt_message_boxes.h"
 
 #include "message_layout.h"

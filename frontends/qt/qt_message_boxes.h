@@ -1,3 +1,5 @@
+// The message box seam through Qt.
+
 #pragma once
 
 #include "message_boxes.h"

@@ -1,3 +1,5 @@
+// The printer seam through Qt's print support.
+
 #include "qt_printer.h"
 
 #include "print_layout.h"
@@ -38,7 +40,7 @@ void QtPrinter::print(std::u16string_view text)
         throw RuntimeError(texts::PrinterMissing);
 
     QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Tamberly"));
+    printer.setDocName(qt(texts::PrintJobName));
     // The painter's origin at the sheet's corner, so the layout's margins are measured from the edge.
     printer.setFullPage(true);
     const QFont font = printFont(&printer);

@@ -1,3 +1,5 @@
+// The printer seam through Qt's print support.
+
 #pragma once
 
 #include "printer.h"

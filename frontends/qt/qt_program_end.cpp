@@ -1,3 +1,5 @@
+// The program-end seam through Qt.
+
 #include "qt_program_end.h"
 
 #include <QApplication>

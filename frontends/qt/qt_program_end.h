@@ -1,3 +1,5 @@
+// The program-end seam through Qt.
+
 #pragma once
 
 #include "program_end.h"

@@ -1,3 +1,5 @@
+// Texts between the core's UTF-16 and QString.
+
 #pragma once
 
 #include <QString>

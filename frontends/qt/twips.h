@@ -1,3 +1,5 @@
+// Twips to Qt's logical pixels.
+
 #pragma once
 
 #include <QRect>

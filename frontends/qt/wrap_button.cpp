@@ -1,3 +1,5 @@
+// A Qt push button whose caption wraps.
+
 #include "wrap_button.h"
 
 #include <QStyleOptionButton>

@@ -1,3 +1,5 @@
+// A Qt push button whose caption wraps.
+
 #pragma once
 
 #include <QPushButton>

@@ -1,3 +1,5 @@
+// What the Win32 windows' controls share: styles, tool tips, names for screen readers, own-drawn captions.
+
 #include "controls.h"
 
 #include "length_rules.h"

@@ -1,3 +1,5 @@
+// Twips to Win32 pixels at each window's resolution.
+
 #pragma once
 
 #include <windows.h>

@@ -1,13 +1,15 @@
-#include "frm_gen.h"
-#include "frm_save.h"
+// The Windows program's start: the system's services, the Win32 windows and the message loop.
+
 #include "guarded.h"
 #include "main_window.h"
 #include "process_hardening.h"
 #include "system_services.h"
 #include "win_clipboard.h"
+#include "win_main_window.h"
 #include "win_message_boxes.h"
 #include "win_printer.h"
 #include "win_program_end.h"
+#include "win_save_dialog.h"
 
 #include <windows.h>
 
@@ -34,7 +36,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
         tamberly::ProgramState state;
         tamberly::WinSaveDialogs saveDialogs;
 
-        tamberly::FrmGen window;
+        tamberly::WinMainWindow window;
         tamberly::MainWindowPresenter presenter(window, services, state, saveDialogs);
         presenter.load();
         window.setEvents(presenter);

@@ -1,3 +1,5 @@
+// The Win32 password box's copy request: Ctrl+C, Ctrl+Insert and its menu's Copy.
+
 #pragma once
 
 #include <windows.h>

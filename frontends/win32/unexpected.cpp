@@ -1,3 +1,5 @@
+// A Win32 window procedure's unexpected failure, told in a message box.
+
 #include "unexpected.h"
 
 #include "guarded.h"

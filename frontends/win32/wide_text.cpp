@@ -1,3 +1,5 @@
+// Texts between the core's UTF-16 and the wide Win32 calls.
+
 #include "wide_text.h"
 
 #include <algorithm>

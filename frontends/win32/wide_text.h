@@ -1,3 +1,5 @@
+// Texts between the core's UTF-16 and the wide Win32 calls.
+
 #pragma once
 
 #include <windows.h>

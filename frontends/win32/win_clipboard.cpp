@@ -1,3 +1,5 @@
+// The clipboard seam through Win32.
+
 #include "win_clipboard.h"
 
 #include "runtime_error.h"

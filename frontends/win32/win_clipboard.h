@@ -1,3 +1,5 @@
+// The clipboard seam through Win32.
+
 #pragma once
 
 #include "clipboard.h"

@@ -1,3 +1,5 @@
+// The message box seam through Win32.
+
 #include "win_message_boxes.h"
 
 #include "controls.h"

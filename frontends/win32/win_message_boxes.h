@@ -1,3 +1,5 @@
+// The message box seam through Win32.
+
 #pragma once
 
 #include "message_boxes.h"

@@ -1,8 +1,11 @@
+// The printer seam through GDI.
+
 #include "win_printer.h"
 
 #include "print_layout.h"
 #include "runtime_error.h"
 #include "texts.h"
+#include "wide_text.h"
 #include "window.h"
 
 #include <string>
@@ -122,7 +125,8 @@ public:
 
         DOCINFOW document{};
         document.cbSize = sizeof document;
-        document.lpszDocName = L"Tamberly";
+        const std::wstring jobName = wide(texts::PrintJobName);
+        document.lpszDocName = jobName.c_str();
         if (StartDocW(m_dc, &document) <= 0)
             throw RuntimeError(texts::PrinterUnavailable);
         m_started = true;

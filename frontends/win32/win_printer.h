@@ -1,3 +1,5 @@
+// The printer seam through GDI.
+
 #pragma once
 
 #include "printer.h"

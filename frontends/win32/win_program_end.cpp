@@ -1,3 +1,5 @@
+// The program-end seam through Win32.
+
 #include "win_program_end.h"
 
 #include <windows.h>

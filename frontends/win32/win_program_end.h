@@ -1,3 +1,5 @@
+// The program-end seam through Win32.
+
 #pragma once
 
 #include "program_end.h"

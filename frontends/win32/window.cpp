@@ -1,7 +1,8 @@
+// The Win32 window layer: class, layout, colours, focus, the loop, and messages decoded into hooks.
+
 #include "window.h"
 
 #include "controls.h"
-#include "password_copy.h"
 #include "runtime_error.h"
 #include "texts.h"
 #include "unexpected.h"
@@ -123,67 +124,11 @@ HWND Window::addDropDownList(int id, const TwipsRect& place, int listHeight)
     return list;
 }
 
-void Window::makeControls(std::span<const ControlDescription> controls, int (*idOf)(std::size_t index))
+HWND Window::toolTips()
 {
     if (!m_toolTips)
         m_toolTips = makeToolTips(m_window);
-    ControlKind previous = ControlKind::Label;
-    for (std::size_t index = 0; index < controls.size(); ++index) {
-        const ControlDescription& description = controls[index];
-        const int id = idOf(index);
-        const TwipsRect place{description.place.left, description.place.top, description.place.width,
-                              description.place.height};
-        // A run of option buttons is one group: its first control and the one after its last start one.
-        const bool option = description.kind == ControlKind::OptionButton;
-        const DWORD group = option != (previous == ControlKind::OptionButton) ? WS_GROUP : 0;
-        previous = description.kind;
-        HWND control = nullptr;
-        switch (description.kind) {
-        case ControlKind::CommandButton:
-            control = addControl(WC_BUTTONW, description.text,
-                                 PushButtonStyle | group |
-                                     (description.role == ButtonRole::Default ? BS_DEFPUSHBUTTON : 0),
-                                 id, place);
-            break;
-        case ControlKind::TextBox:
-            control =
-                addControl(WC_EDITW, description.text, TextBoxStyle | group, id, place, WS_EX_CLIENTEDGE);
-            // No length limit: an edit takes 32767 characters unless told otherwise.
-            SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
-            break;
-        case ControlKind::PasswordBox:
-            control = addControl(WC_EDITW, description.text,
-                                 WS_TABSTOP | ES_LEFT | ES_MULTILINE | ES_READONLY | group, id, place,
-                                 WS_EX_CLIENTEDGE);
-            leaveDialogKeys(control);
-            breakLinesAnywhere(control);
-            reportCopies(control);
-            break;
-        case ControlKind::Label:
-            control = addLabel(description.text, id, place);
-            break;
-        case ControlKind::CheckBox:
-            control = addControl(WC_BUTTONW, description.text, CheckBoxStyle | group, id, place);
-            SendMessageW(control, BM_SETCHECK, description.checked ? BST_CHECKED : BST_UNCHECKED, 0);
-            break;
-        case ControlKind::OptionButton:
-            control = addControl(WC_BUTTONW, description.text, OptionStyle | group, id, place);
-            SendMessageW(control, BM_SETCHECK, description.checked ? BST_CHECKED : BST_UNCHECKED, 0);
-            break;
-        case ControlKind::FolderList:
-            control = addControl(WC_LISTBOXW, description.text,
-                                 WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | group, id,
-                                 place, WS_EX_CLIENTEDGE);
-            break;
-        case ControlKind::DriveList:
-            control = addDropDownList(id, place, DriveListEntries * DriveListEntryHeight);
-            break;
-        }
-        if (!description.toolTip.empty())
-            addToolTip(m_toolTips, control, description.toolTip);
-        if (!description.accessibleName.empty())
-            nameForAssistiveTechnology(control, description.accessibleName);
-    }
+    return m_toolTips;
 }
 
 void Window::placeControl(const Control& control, UINT windowDpi)
@@ -252,6 +197,15 @@ void Window::applyLayout()
         placeControl(control, windowDpi);
 }
 
+void Window::onCommand(int, int, HWND) {}
+
+void Window::onTimer(UINT_PTR) {}
+
+void Window::onClose()
+{
+    DestroyWindow(m_window);
+}
+
 LRESULT Window::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return defaultProcedure(message, wParam, lParam);
@@ -265,6 +219,15 @@ LRESULT Window::defaultProcedure(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT Window::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_COMMAND:
+        onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+        return 0;
+    case WM_TIMER:
+        onTimer(wParam);
+        return 0;
+    case WM_CLOSE:
+        onClose();
+        return 0;
     case WM_ACTIVATE:
         // As a dialog box does: the focus comes back to the control that had it.
         if (LOWORD(wParam) == WA_INACTIVE) {

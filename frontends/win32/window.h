@@ -1,3 +1,5 @@
+// The Win32 window layer: class, layout, colours, focus, the loop, and messages decoded into hooks.
+
 #pragma once
 
 #include "dpi.h"
@@ -6,7 +8,6 @@
 
 #include <windows.h>
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,12 +37,6 @@ public:
     // the message.
     static bool dialogMessage(MSG& message);
 
-protected:
-    Window() = default;
-
-    // Makes the window, without showing it, with a client area of the given size in twips.
-    void create(const wchar_t* className, DWORD style, std::u16string_view caption, int clientWidth,
-                int clientHeight);
     // A child control at its place, in the window's font; controls made in tab order keep it.
     HWND addControl(const wchar_t* className, std::u16string_view text, DWORD style, int id,
                     const TwipsRect& place, DWORD exStyle = 0);
@@ -51,20 +46,31 @@ protected:
     // A drop-down list takes the height of its open list as its window height; the closed list keeps
     // the height of its place.
     HWND addDropDownList(int id, const TwipsRect& place, int listHeight);
-    // Makes the window's controls from their descriptions, in tab order, which the dialog manager
-    // follows; idOf gives each control's id from its place in the order.
-    void makeControls(std::span<const ControlDescription> controls, int (*idOf)(std::size_t index));
+    // The tool tips of the window's controls, made with the first.
+    HWND toolTips();
+
+protected:
+    Window() = default;
+
+    // Makes the window, without showing it, with a client area of the given size in twips.
+    void create(const wchar_t* className, DWORD style, std::u16string_view caption, int clientWidth,
+                int clientHeight);
     // Places every control and the client area again, for the window's present resolution.
     void applyLayout();
     // Where the client area's top-left corner goes on the screen; a window system default when null.
     virtual const POINT* clientOrigin() const { return nullptr; }
 
+    // The hooks the window's messages are decoded into. A command comes from a control, with its id
+    // and notification code, or from the dialog manager: Enter as IDOK, Esc as IDCANCEL.
+    virtual void onCommand(int id, int code, HWND from);
+    virtual void onTimer(UINT_PTR timer);
+    // The close box, Alt+F4 or the window system asks the window to close.
+    virtual void onClose();
+    // Every other message; the system's default handling unless a window wants it.
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT defaultProcedure(UINT message, WPARAM wParam, LPARAM lParam);
 
     HFONT font() const { return m_font; }
-    // The tool tips of the window's controls.
-    HWND toolTips() const { return m_toolTips; }
     // The control that gets the focus when the window is next activated.
     void rememberFocus(HWND control) { m_lastFocus = control; }
 

@@ -1,3 +1,5 @@
+// The core tests' fake windows and program.
+
 #pragma once
 
 // The core tests' fake windows and program, over the shared stand-ins.

@@ -1,3 +1,5 @@
+// The password file's line, byte for byte, for the core and platform tests.
+
 #pragma once
 
 #include "encoder.h"

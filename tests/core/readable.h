@@ -1,3 +1,5 @@
+// How the core tests show UTF-16 texts when a check fails.
+
 #pragma once
 
 #include "utf.h"

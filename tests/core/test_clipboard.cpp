@@ -1,3 +1,5 @@
+// Tests of the copied password's life on the clipboard.
+
 #include "fakes.h"
 
 #include <doctest/doctest.h>

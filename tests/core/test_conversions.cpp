@@ -1,3 +1,5 @@
+// Tests of reading numbers from the user's texts.
+
 #include "conversions.h"
 #include "readable.h"
 #include "runtime_error.h"

@@ -1,3 +1,5 @@
+// Tests of which drive a folder lies on.
+
 #include "drive_catalogue.h"
 #include "readable.h"
 

@@ -1,3 +1,5 @@
+// Tests of the folder list's rows.
+
 #include "folder_listing.h"
 #include "path_style.h"
 #include "readable.h"

@@ -1,3 +1,5 @@
+// Tests of password generation.
+
 #include "fakes.h"
 #include "password_generator.h"
 

@@ -1,3 +1,5 @@
+// Tests of the length rules.
+
 #include "length_rules.h"
 #include "readable.h"
 

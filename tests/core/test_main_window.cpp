@@ -1,3 +1,5 @@
+// Tests of the main window's behaviour.
+
 #include "fakes.h"
 #include "guarded.h"
 #include "tamberly_config.h"
@@ -323,7 +325,7 @@ TEST_CASE("about: three lines joined by CR LF, an information box titled About T
     FakeProgram program;
     program.presenter.about();
     const std::u16string text = u"За получением исходников вы можете \r\nобратиться по адресу " +
-                                fromUtf8(TAMBERLY_CONTACT_EMAIL) + u".\r\nTamberly " +
+                                fromUtf8(TAMBERLY_EXPECTED_CONTACT) + u".\r\nTamberly " +
                                 fromUtf8(TAMBERLY_VERSION);
     CHECK(program.fakes.messages.shown ==
           std::vector<ShownMessage>{{text, MessageStyle::Information, u"About Tamberly"}});

@@ -1,3 +1,5 @@
+// Tests of breaking a message's long words.
+
 #include "message_layout.h"
 #include "readable.h"
 

@@ -1,3 +1,5 @@
+// Tests of the password box's font size.
+
 #include "password_box_fit.h"
 
 #include <doctest/doctest.h>

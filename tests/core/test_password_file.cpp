@@ -1,3 +1,5 @@
+// Tests of the password file's line.
+
 #include "fakes.h"
 #include "password_file_cases.h"
 

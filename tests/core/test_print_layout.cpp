@@ -1,3 +1,5 @@
+// Tests of the printed page's layout.
+
 #include "print_layout.h"
 #include "runtime_error.h"
 #include "texts.h"

@@ -1,3 +1,5 @@
+// Tests of the random length.
+
 #include "conversions.h"
 #include "fakes.h"
 #include "random_length.h"

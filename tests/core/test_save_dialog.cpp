@@ -1,3 +1,5 @@
+// Tests of the save dialog's behaviour.
+
 #include "fakes.h"
 #include "path_style.h"
 #include "texts.h"
@@ -427,6 +429,19 @@ TEST_CASE("save dialog: a file OK cannot write is reported, the dialog stays ope
          lead + u"это ссылка другого пользователя, а по чужим ссылкам пароль не сохраняется."},
         {"access that cannot be carried over", u"Для всего", FailureKind::AccessNotKept, 0,
          lead + u"права доступа к файлу не удается перенести на новый файл."},
+        {"a file with other names", u"Для всего", FailureKind::HardLinked, 0,
+         lead + u"у файла есть другие имена (жесткие ссылки), и через них пароль мог бы прочитать другой "
+                u"пользователь."},
+        {"the folder list's folder swapped", u"Для всего", FailureKind::FolderReplaced, 0,
+         lead + u"папку, открытую в списке папок, подменили: под ее именем теперь другая папка."},
+        {"a name taken meanwhile", u"Для всего", FailureKind::NameTaken, 0,
+         lead + u"пока пароль записывался, файл с этим именем создал кто-то другой, и он не заменен."},
+        {"the temporary file swapped", u"Для всего", FailureKind::TemporaryFileReplaced, 0,
+         lead + u"временный файл с паролем подменили или убрали, пока пароль записывался; прежний файл не "
+                u"изменен."},
+        {"the saved file swapped", u"Для всего", FailureKind::SavedFileReplaced, 0,
+         lead + u"под этим именем оказался не записанный файл, а подмененный другим пользователем, и пароля "
+                u"в нем нет."},
         {"another failure names the system's code", u"Для всего", FailureKind::Other, 1392,
          lead + u"системная ошибка с кодом 1392."},
         {"purpose with a letter Windows-1251 lacks", u"Müller", std::nullopt, 0, notEncodable},
@@ -487,6 +502,28 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
          u"файл не удалось вернуть на место, теперь он называется D:/.tamberly-7.tmp. Новый пароль остался "
          u"в файле D:/.tamberly-8.tmp.",
          0, 0},
+        {"not saved, a folder on the way another user's link",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::ForeignFolderLink;
+             files.link = pathOfText(u"D:/shared/sub");
+         },
+         u"Не удалось сохранить пароль в файле D:/MyPassword.txt: папка на пути к файлу — это ссылка "
+         u"другого пользователя, а по чужим ссылкам пароль не сохраняется. Эта ссылка: D:/shared/sub.",
+         0, 0},
+        {"not saved, an emptied temporary file left",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::NameTaken;
+             files.emptiedFileLeftAt = pathOfText(u"D:/.tamberly-9.tmp");
+         },
+         u"Не удалось сохранить пароль в файле D:/MyPassword.txt: пока пароль записывался, файл с этим "
+         u"именем создал кто-то другой, и он не заменен. Временный файл удалить не удалось, он остался под "
+         u"именем D:/.tamberly-9.tmp. Пароля в нем нет, удалите его сами.",
+         0, 0},
+        {"saved, an emptied temporary file left",
+         [](RecordingFileWriter& files) { files.emptiedFileLeftAt = pathOfText(u"D:/.tamberly-9.tmp"); },
+         u"Ваш пароль сохранен в файле D:/MyPassword.txt. Временный файл удалить не удалось, он остался под "
+         u"именем D:/.tamberly-9.tmp. Пароля в нем нет, удалите его сами.",
+         1, 1},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)

@@ -1,3 +1,5 @@
+// Tests of the file a save goes to.
+
 #include <doctest/doctest.h>
 
 #include "failure_reasons.h"
@@ -156,11 +158,27 @@ TEST_CASE("the target joins folder and file name with the system's own separator
 TEST_CASE("every failure kind has a reason of its own, and the general one names the system's code")
 {
     const FailureKind kinds[] = {
-        FailureKind::NoSpace,        FailureKind::NoPermission, FailureKind::ReadOnlyFileSystem,
-        FailureKind::FolderMissing,  FailureKind::NameTooLong,  FailureKind::PathTooLong,
-        FailureKind::NotRegularFile, FailureKind::FileBusy,     FailureKind::DanglingLink,
-        FailureKind::Quota,          FailureKind::IoError,      FailureKind::FileTooLarge,
-        FailureKind::ForeignFile,    FailureKind::ForeignLink,  FailureKind::AccessNotKept,
+        FailureKind::NoSpace,
+        FailureKind::NoPermission,
+        FailureKind::ReadOnlyFileSystem,
+        FailureKind::FolderMissing,
+        FailureKind::NameTooLong,
+        FailureKind::PathTooLong,
+        FailureKind::NotRegularFile,
+        FailureKind::FileBusy,
+        FailureKind::DanglingLink,
+        FailureKind::Quota,
+        FailureKind::IoError,
+        FailureKind::FileTooLarge,
+        FailureKind::ForeignFile,
+        FailureKind::ForeignLink,
+        FailureKind::AccessNotKept,
+        FailureKind::HardLinked,
+        FailureKind::ForeignFolderLink,
+        FailureKind::FolderReplaced,
+        FailureKind::NameTaken,
+        FailureKind::TemporaryFileReplaced,
+        FailureKind::SavedFileReplaced,
         FailureKind::Other,
     };
     std::set<std::u16string> reasons;

@@ -1,3 +1,5 @@
+// Tests of the file names Windows refuses.
+
 #include "fakes.h"
 #include "path_style.h"
 #include "texts.h"

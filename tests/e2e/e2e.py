@@ -15,12 +15,15 @@ import os
 import pwd
 import re
 import secrets
+import select
 import shutil
 import signal
 import stat
+import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
@@ -923,6 +926,354 @@ def scenario_no_session_bus(s, _):
     check(os.listdir(s.home) == [], f"the home folder holds {os.listdir(s.home)}")
 
 
+# The way to the file: folders, hard links and names that appear during the save -----------------
+
+def check_untouched(path, content, mode):
+    with open(path, "rb") as file:
+        check(file.read() == content, f"{path} was changed")
+    now = stat.S_IMODE(os.lstat(path).st_mode)
+    check(now == mode, f"{path} now has mode {now:o}, not {mode:o}")
+
+
+def user_folder(s, owner, mode, path):
+    os.makedirs(path, exist_ok=True)
+    os.chown(path, owner[1], owner[2])
+    os.chmod(path, mode)
+
+
+def keys_file(s, owner, mode=0o600):
+    """A folder only its owner may enter, holding that owner's MyPassword.txt."""
+    keys = os.path.join(s.root, "keys")
+    user_folder(s, owner, 0o700, keys)
+    s.keys_file = os.path.join(keys, "MyPassword.txt")
+    with open(s.keys_file, "wb") as file:
+        file.write(OLD_FILE)
+    os.chown(s.keys_file, owner[1], owner[2])
+    os.chmod(s.keys_file, mode)
+
+
+def open_first_subfolder(s, dialog):
+    s.key(dialog, "Down", "Return")
+
+
+def users_folder_link(s):
+    """Root saves; in a user's home folder that user's subfolder "sub" is a link to a folder only root
+    may enter, holding root's MyPassword.txt."""
+    if os.geteuid() != 0:
+        raise Skip("the program runs as root here")
+    owner = local_user(s)
+    os.chown(s.home, owner[1], owner[2])
+    keys_file(s, ("root", 0, 0))
+    os.symlink(os.path.dirname(s.keys_file), os.path.join(s.home, "sub"))
+    os.lchown(os.path.join(s.home, "sub"), owner[1], owner[2])
+
+
+def scenario_root_folder_link(s, _):
+    s.generate()
+    dialog = s.dialog()
+    open_first_subfolder(s, dialog)
+    try:
+        box = s.window(f"^{BOX_TITLE}$", timeout=10)
+    except Failure:
+        raise Failure("the folder behind another user's link opened in the folder list") from None
+    s.key(box, "Return")
+    # The list stays where it was: saving now writes into the user's home, never behind the link.
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()
+    check(s.wait_exit() == 0, "the program did not end after saving")
+    check_untouched(s.keys_file, OLD_FILE, 0o600)
+    check(listing(os.path.dirname(s.keys_file)) == ["MyPassword.txt"], "something was left beside root's file")
+    saved = os.path.join(s.home, "MyPassword.txt")
+    check(os.stat(saved).st_uid == 0 and stat.S_IMODE(os.stat(saved).st_mode) == 0o600,
+          "root's new file in the user's folder is not root's alone")
+
+
+def shared_group_home(s):
+    """The saver's home folder is group-writable, and a second user is in the saver's group; the
+    saver has a subfolder "sub" of its own there."""
+    saver = local_user(s)
+    run_as(s, saver)
+    s.saver = saver
+    s.intruder = local_user(s, groups=[saver[0]])
+    os.chmod(s.home, 0o2775)
+    user_folder(s, saver, 0o700, os.path.join(s.home, "sub"))
+
+
+def held_open(s, folder):
+    """Whether the program holds the folder open, as its folder list does with the folder it shows."""
+    fds = f"/proc/{s.program.pid}/fd"
+    for fd in os.listdir(fds):
+        try:
+            if os.readlink(os.path.join(fds, fd)) == folder:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def swapped_folder(s):
+    shared_group_home(s)
+    keys_file(s, s.saver, 0o600)
+
+
+def scenario_swapped_folder(s, _):
+    """The second user swaps the subfolder the saver opened for a link to the saver's own keys folder,
+    between the opening and OK."""
+    sub = os.path.join(s.home, "sub")
+    s.generate()
+    dialog = s.dialog()
+    open_first_subfolder(s, dialog)
+    # The list holds the folder it shows open; a program that does not has had as long to open it.
+    deadline = time.monotonic() + 3
+    while not held_open(s, sub) and time.monotonic() < deadline:
+        time.sleep(0.05)
+    swap = as_user(s.intruder, "sh", "-c", 'mv "$1" "$1.moved" && ln -s "$2" "$1"', "sh", sub,
+                   os.path.dirname(s.keys_file))
+    check(swap.returncode == 0, f"the second user could not swap the folder: {swap.stderr}")
+    check_refused(s, dialog, listing(s.home), [(s.keys_file, OLD_FILE)])
+    check(listing(os.path.dirname(s.keys_file)) == ["MyPassword.txt"], "something was left in the keys folder")
+    check(listing(sub + ".moved") == [], "something was left in the folder the list showed")
+
+
+def unprotected_hard_links(s):
+    """Any user may give any file another name, as on systems with fs.protected_hardlinks=0; the
+    setting is put back when the session closes, whatever happened."""
+    setting = "/proc/sys/fs/protected_hardlinks"
+    try:
+        with open(setting) as file:
+            before = file.read().strip()
+        with open(setting, "w") as file:
+            file.write("0")
+    except OSError as error:
+        raise Skip(f"cannot change fs.protected_hardlinks here: {error}")
+
+    def restore():
+        with open(setting, "w") as file:
+            file.write(before)
+    s.cleanups.append(restore)
+
+
+def saver_notes(s, saver):
+    """The saver's ~/notes.txt, readable by all as such notes often are."""
+    private = os.path.join(s.root, "private")
+    user_folder(s, saver, 0o755, private)
+    s.notes = os.path.join(private, "notes.txt")
+    with open(s.notes, "wb") as file:
+        file.write(OLD_FILE)
+    os.chown(s.notes, saver[1], saver[2])
+    os.chmod(s.notes, 0o644)
+
+
+def link_notes(s, intruder):
+    made = as_user(intruder, "ln", s.notes, os.path.join(s.home, "MyPassword.txt"))
+    check(made.returncode == 0, f"the second user could not link the saver's notes: {made.stderr}")
+
+
+def hard_link_sticky(s):
+    """In the shared sticky home folder the neighbour gives the saver's notes the name MyPassword.txt."""
+    saver, neighbour = shared_home(s)
+    unprotected_hard_links(s)
+    saver_notes(s, saver)
+    link_notes(s, neighbour)
+
+
+def hard_link_foreign_folder(s):
+    """In a folder of the second user's, where the saver can make no file, that user gives the
+    saver's notes the name MyPassword.txt."""
+    saver = local_user(s)
+    owner = local_user(s)
+    run_as(s, saver)
+    os.chown(s.home, owner[1], owner[2])
+    os.chmod(s.home, 0o755)
+    unprotected_hard_links(s)
+    saver_notes(s, saver)
+    link_notes(s, owner)
+
+
+def scenario_hard_link(s, _):
+    s.generate()
+    dialog = s.dialog()
+    check_refused(s, dialog, listing(s.home), [(s.notes, OLD_FILE)])
+    check_untouched(s.notes, OLD_FILE, 0o644)
+    check(os.stat(s.notes).st_ino == os.stat(os.path.join(s.home, "MyPassword.txt")).st_ino,
+          "MyPassword.txt is no longer the saver's notes")
+
+
+scenario_hard_link_sticky = scenario_hard_link
+scenario_hard_link_foreign_folder = scenario_hard_link
+
+
+IN_CREATE = 0x100
+
+
+class Meddler:
+    """Plays the other user's race: as soon as the program's temporary file appears in the folder,
+    the program is stopped, the other user does their step, and the program goes on. A run in which
+    the program had got past its temporary file, or made none, says so and fails."""
+
+    def __init__(self, s, folder, step):
+        self.s, self.folder, self.step = s, folder, step
+        self.result = None
+        libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = libc.inotify_init1(os.O_CLOEXEC)
+        if self.fd < 0 or libc.inotify_add_watch(self.fd, os.fsencode(folder), IN_CREATE) < 0:
+            raise Failure(f"inotify: {os.strerror(ctypes.get_errno())}")
+        self.stop = threading.Event()
+        self.watching = threading.Event()
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+        check(self.watching.wait(timeout=10), "the watcher did not start")
+
+    def _stopped(self):
+        with open(f"/proc/{self.s.program.pid}/stat") as file:
+            return file.read().rsplit(")", 1)[1].split()[0] == "T"
+
+    def _watch(self):
+        # On the program's processor and ahead of it, the watcher runs the moment the file appears,
+        # before the program can take another step.
+        try:
+            cpu = min(os.sched_getaffinity(self.s.program.pid))
+            os.sched_setaffinity(self.s.program.pid, {cpu})
+            os.sched_setaffinity(0, {cpu})
+            os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+        except OSError:
+            pass
+        self.watching.set()
+        while not self.stop.is_set():
+            if not select.select([self.fd], [], [], 0.1)[0]:
+                continue
+            data = os.read(self.fd, 65536)
+            at = 0
+            while at < len(data):
+                _, _, _, length = struct.unpack_from("iIII", data, at)
+                name = data[at + 16:at + 16 + length].rstrip(b"\0")
+                at += 16 + length
+                if not name.startswith(b".tamberly-"):
+                    continue
+                pid = self.s.program.pid
+                os.kill(pid, signal.SIGSTOP)
+                try:
+                    poll(self._stopped, "the program to stop", timeout=5, interval=0.001)
+                    if not os.path.lexists(os.path.join(os.fsencode(self.folder), name)):
+                        self.result = "the race was missed: the program had moved on from its temporary file"
+                        return
+                    self.step(name.decode())
+                    self.result = "hit"
+                except Exception as error:  # reported by outcome()
+                    self.result = f"the other user's step failed: {error}"
+                finally:
+                    os.kill(pid, signal.SIGCONT)
+                return
+
+    def outcome(self):
+        """Fails unless the race was played as planned."""
+        self.stop.set()
+        self.thread.join(timeout=10)
+        os.close(self.fd)
+        if self.result is None:
+            raise Failure("the race was missed: no temporary file appeared")
+        check(self.result == "hit", self.result)
+
+
+def race_save(s, folder, step):
+    """OK while the other user waits for the temporary file; the message box that follows is closed
+    and the race must have been hit."""
+    s.generate()
+    dialog = s.dialog()
+    meddler = Meddler(s, folder, step)
+    s.click(dialog, SAVE["cmdOK"])
+    box = s.window(f"^{BOX_TITLE}$")
+    meddler.outcome()
+    return dialog, box
+
+
+def name_appears(s):
+    """Root saves a new MyPassword.txt into a user's folder; the user makes one the moment the
+    temporary file appears."""
+    if os.geteuid() != 0:
+        raise Skip("the program runs as root here")
+    s.owner = local_user(s)
+    os.chmod(s.root, 0o755)
+    os.chown(s.home, s.owner[1], s.owner[2])
+
+
+def scenario_name_appears(s, _):
+    path = os.path.join(s.home, "MyPassword.txt")
+
+    def make(_):
+        made = as_user(s.owner, "sh", "-c", 'umask 0; printf theirs > "$1"', "sh", path)
+        check(made.returncode == 0, f"the user could not make the file: {made.stderr}")
+
+    dialog, box = race_save(s, s.home, make)
+    s.key(box, "Return")
+    check(s.running(), "the program ended: the file that appeared was taken as saved")
+    check(dialog in s.windows(f"^{SAVE_TITLE}$"), "the save dialog closed after a refused save")
+    check_untouched(path, b"theirs", 0o666)
+    check(os.stat(path).st_uid == s.owner[1], "the user's file changed hands")
+    check(listing(s.home) == ["MyPassword.txt"], f"files left beside it: {listing(s.home)}")
+    s.quit_with_escape()
+
+
+def temporary_swapped(s):
+    """In the saver's group-writable home folder, the second user renames a file of theirs over the
+    saver's temporary file as soon as it appears."""
+    shared_group_home(s)
+    os.rmdir(os.path.join(s.home, "sub"))
+    s.path = os.path.join(s.home, "MyPassword.txt")
+    with open(s.path, "wb") as file:
+        file.write(OLD_FILE)
+    os.chown(s.path, s.saver[1], s.saver[2])
+    os.chmod(s.path, 0o640)
+
+
+def scenario_temporary_swapped(s, _):
+    def swap(name):
+        temporary = os.path.join(s.home, name)
+        done = as_user(s.intruder, "sh", "-c", 'printf theirs > "$1.x" && mv -f "$1.x" "$1"', "sh", temporary)
+        check(done.returncode == 0, f"the second user could not swap the file: {done.stderr}")
+
+    dialog, box = race_save(s, s.home, swap)
+    s.key(box, "Return")
+    check(s.running(), "the program ended: the swapped file was taken as saved")
+    check(dialog in s.windows(f"^{SAVE_TITLE}$"), "the save dialog closed after a refused save")
+    check_untouched(s.path, OLD_FILE, 0o640)
+    for name in listing(s.home):
+        with open(os.path.join(s.home, name), "rb") as file:
+            check(name == "MyPassword.txt" or PURPOSE_1251 not in file.read(), f"{name} holds the password")
+    s.quit_with_escape()
+
+
+def append_only_home(s):
+    """The saver's home folder keeps every name it was given (chattr +a), and holds the saver's
+    MyPassword.txt."""
+    saver = local_user(s)
+    run_as(s, saver)
+    s.path = os.path.join(s.home, "MyPassword.txt")
+    with open(s.path, "wb") as file:
+        file.write(OLD_FILE)
+    os.chown(s.path, saver[1], saver[2])
+    os.chmod(s.path, 0o640)
+    result = subprocess.run(["chattr", "+a", s.home], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise Skip(f"no append-only folders on this file system: {result.stderr.strip()}")
+    s.cleanups.append(lambda: subprocess.run(["chattr", "-a", s.home], check=False))
+
+
+def scenario_append_only(s, _):
+    s.generate()
+    s.click(s.dialog(), SAVE["cmdOK"])
+    # Told as saved, with the temporary file that could not go named: closing the box ends the program.
+    s.close_box()
+    check(s.wait_exit() == 0, "the program did not end after the file was rewritten")
+    with open(s.path, "rb") as file:
+        saved_password(file.read())
+    check(stat.S_IMODE(os.stat(s.path).st_mode) == 0o640, "the rewritten file lost its mode")
+    left = [name for name in listing(s.home) if name != "MyPassword.txt"]
+    for name in left:
+        size = os.path.getsize(os.path.join(s.home, name))
+        check(size == 0, f"{name} was left with {size} bytes in it")
+
+
 # Folders whose names are not plain text: a byte that is not UTF-8 and the character shown in its
 # place sort together, by the name as the system spells it; a Linux name may end in a backslash.
 ODD_FOLDERS = [b"chosen\xef\xbf\xbd", b"chosen\xff", b"odd\\"]
@@ -976,6 +1327,15 @@ PREPARE = {
     "folder_names": odd_folders,
     "command_line": command_line,
     "no_session_bus": no_session_bus,
+
+
+    "root_folder_link": users_folder_link,
+    "swapped_folder": swapped_folder,
+    "hard_link_sticky": hard_link_sticky,
+    "hard_link_foreign_folder": hard_link_foreign_folder,
+    "name_appears": name_appears,
+    "temporary_swapped": temporary_swapped,
+    "append_only": append_only_home,
 }
 
 

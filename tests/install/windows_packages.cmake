@@ -20,7 +20,8 @@ foreach(scenario IN ITEMS installer zip)
                    ${wine_e2e_dir})
   set_tests_properties(windows_package_${scenario} PROPERTIES
                        FIXTURES_REQUIRED "windows_packages;wine_prefix" TIMEOUT 300 LABELS e2e_wine
-                       RESOURCE_LOCK wine_desktop)
+                       RESOURCE_LOCK wine_desktop
+                       ENVIRONMENT "TAMBERLY_VENDOR=${TAMBERLY_VENDOR};TAMBERLY_CONTACT=${TAMBERLY_CONTACT};TAMBERLY_HOMEPAGE=${TAMBERLY_HOMEPAGE}")
 endforeach()
 
 # A certificate given to the build signs the program, the installer and the uninstaller.

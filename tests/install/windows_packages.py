@@ -4,9 +4,14 @@
     windows_packages.py installer|zip PACKAGE WORKDIR
 
 installer: PACKAGE (tamberly-<version>-win64.exe) speaks Russian in an English locale, and installs
-silently under Program Files with a Start menu shortcut and an uninstall entry; the installed program shows its main window; the silent
-uninstall takes all three away. zip: PACKAGE (tamberly-<version>-win64.zip) holds the program and a
-read-me Notepad shows as it is written, and the unpacked program shows its main window.
+silently under Program Files with the licence, a Start menu shortcut and an uninstall entry naming the
+publisher, the contact and the home page, and starts nothing; the installed program shows its main
+window; while it runs, a silent uninstall fails and changes
+nothing, and so does a silent install over it; once it is closed, the silent uninstall takes all of it
+away, its crash-report exclusion too. Installed again through the wizard, it starts from the finish page. zip: PACKAGE (tamberly-<version>-win64.zip) holds the program, the licence
+and a read-me Notepad shows as it is written, which names what the program writes in the registry,
+and the unpacked program shows its main window.
+The identity the packages must show comes in TAMBERLY_VENDOR, TAMBERLY_CONTACT and TAMBERLY_HOMEPAGE.
 WORKDIR/template is the prefix the end-to-end tests share (made first when it is missing).
 """
 
@@ -16,6 +21,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import time
 import traceback
 import zipfile
 
@@ -33,6 +39,12 @@ UNINSTALLER = INSTALL_DIR + r"\Uninstall.exe"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tamberly"
 WIZARD_TITLE = "Установка Tamberly"
 SHORTCUT = "ProgramData/Microsoft/Windows/Start Menu/Programs/Tamberly.lnk"
+INSTALLED_LICENCE = INSTALL_DIR + r"\LICENSE.txt"
+WER_EXCLUSIONS = r"HKCU\Software\Microsoft\Windows\Windows Error Reporting\ExcludedApplications"
+# Where a copy of the uninstaller runs in place (_?=) and returns its own exit code, as NSIS's own
+# copy in the temporary folder does; the uninstaller started as such returns at once.
+UNINSTALLER_COPY = r"C:\windows\temp\tamberly-uninstall.exe"
+INSTALLER_COPY = r"C:\windows\temp\tamberly-setup.exe"
 
 
 def unix_path(s, windows_path):
@@ -79,12 +91,61 @@ def uninstall_entry(s):
     return dict(re.findall(r"^\s+(\S+)\s+REG_\w+\s+(.*?)\r?$", text, re.M))
 
 
+def check_main_window(s):
+    title = s.title(s.main)
+    check(title == e2e.MAIN_TITLE + wine_prefix.USER_NAME, f"caption is {title!r}")
+
+
 def check_main_window_and_end(s):
     """The program shows its main window with its caption; then it is ended by its id, so nothing here
     waits on a key reaching it (what its keys do, the end-to-end scenarios test)."""
-    title = s.title(s.main)
-    check(title == e2e.MAIN_TITLE + wine_prefix.USER_NAME, f"caption is {title!r}")
+    check_main_window(s)
     end_process(s.program, timeout=20)
+
+
+def wer_exclusion(s, name="tamberly.exe"):
+    """Whether NAME's value is among the user's crash-report exclusions."""
+    return subprocess.run(["wine", "reg", "query", WER_EXCLUSIONS, "/v", name], env=s.env,
+                          capture_output=True, stdin=subprocess.DEVNULL, timeout=60).returncode == 0
+
+
+def add_wer_exclusions(s):
+    """The value Windows' WerAddExcludedApplication writes for the running program (Wine's records
+    nothing), and another program's beside it."""
+    for name in ("tamberly.exe", "other.exe"):
+        wine_prefix.run_wine(s.env, ["wine", "reg", "add", WER_EXCLUSIONS, "/v", name, "/t", "REG_DWORD", "/d",
+                                     "1", "/f"], wait_server=False)
+
+
+def wine_exit_code(s, command_line):
+    """Runs a Windows command line to its end and gives its exit code; the prefix's wineserver stays up.
+    Through a batch file, which passes the line as it is (NSIS reads _?= only unquoted, though the
+    folder holds a blank) and waits for a windowed program too."""
+    batch = r"C:\windows\temp\tamberly-test.cmd"
+    with open(unix_path(s, batch), "w", newline="\r\n") as file:
+        file.write(f"@{command_line}\n@exit /b %errorlevel%\n")
+    return subprocess.run(["wine", "cmd", "/c", batch], env=s.env, capture_output=True, stdin=subprocess.DEVNULL,
+                          timeout=120).returncode
+
+
+def check_refused_while_running(s, package):
+    """With the program running, the silent uninstaller and the silent installer each end with a
+    failure and leave everything as it was."""
+    shutil.copyfile(unix_path(s, UNINSTALLER), unix_path(s, UNINSTALLER_COPY))
+    exe = unix_path(s, INSTALLED_EXE)
+    with open(exe, "rb") as file:
+        program = file.read()
+    code = wine_exit_code(s, f'"{UNINSTALLER_COPY}" /S _?={INSTALL_DIR}')
+    check(code != 0, "the silent uninstall reported success while the program ran")
+    check_installed(s)
+    check(wer_exclusion(s), "the uninstall refused removed the crash-report exclusion")
+    shutil.copyfile(package, unix_path(s, INSTALLER_COPY))
+    code = wine_exit_code(s, f'"{INSTALLER_COPY}" /S')
+    check(code != 0, "the silent install over the running program reported success")
+    check_installed(s)
+    with open(exe, "rb") as file:
+        check(file.read() == program, "the refused install changed the program")
+    check(s.running(), "the program ended during the refused uninstall and install")
 
 
 def check_wizard_speaks_russian(s, package):
@@ -103,8 +164,32 @@ def check_wizard_speaks_russian(s, package):
         end_process(wizard, timeout=20)
 
 
+def check_wizard_starts_program(s, package):
+    """Installed through the wizard, Enter on each page, the finish page's box, checked, starts the
+    program once the wizard ends."""
+    wizard = subprocess.Popen(["wine", package], env=s.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        window = poll(lambda: s.windows(f"^{re.escape(WIZARD_TITLE)}$"), "the installer's window", timeout=60)[0]
+        # Welcome, folder, then the finish page once the files are in; a key sent while a page is
+        # still coming, or while the files are copied, does nothing.
+        deadline = time.monotonic() + 120
+        while wizard.poll() is None:
+            check(time.monotonic() < deadline, "the wizard did not end after Enter on each page")
+            # The window goes when the last Enter ends the wizard.
+            s.xdotool("windowactivate", "--sync", window, "key", "--clearmodifiers", "Return", check_result=False)
+            time.sleep(1.5)
+        check(wizard.returncode == 0, f"the wizard ended with exit code {wizard.returncode}")
+    finally:
+        end_process(wizard, timeout=20)
+    check_installed(s)
+    poll(lambda: s.windows("^" + re.escape(e2e.MAIN_TITLE)), "the program started from the finish page",
+         timeout=60)
+
+
 def check_installed(s):
     check(os.path.isfile(unix_path(s, INSTALLED_EXE)), f"{INSTALLED_EXE} was not installed")
+    check(os.path.isfile(unix_path(s, INSTALLED_LICENCE)), f"{INSTALLED_LICENCE} was not installed")
     link = os.path.join(s.prefix, "drive_c", SHORTCUT)
     check(os.path.isfile(link), f"no Start menu shortcut {SHORTCUT}")
     with open(link, "rb") as file:
@@ -114,7 +199,8 @@ def check_installed(s):
     entry = uninstall_entry(s)
     check(entry is not None, f"no uninstall entry {UNINSTALL_KEY}")
     expected = {"DisplayName": "Tamberly", "UninstallString": f'"{UNINSTALLER}"',
-                "DisplayIcon": INSTALLED_EXE + ",0"}
+                "DisplayIcon": INSTALLED_EXE + ",0", "Publisher": os.environ["TAMBERLY_VENDOR"],
+                "Contact": os.environ["TAMBERLY_CONTACT"], "URLInfoAbout": os.environ["TAMBERLY_HOMEPAGE"]}
     wrong = {name: entry.get(name) for name, value in expected.items() if entry.get(name) != value}
     check(not wrong, f"the uninstall entry holds {wrong}")
 
@@ -124,10 +210,16 @@ def scenario_installer(package, workdir, template):
         check_wizard_speaks_russian(s, package)
         wine_prefix.run_wine(s.env, ["wine", package, "/S"], wait_server=False)
         check_installed(s)
+        # Nothing starts after a silent install; a program that did would show its window by now.
+        time.sleep(3)
+        check(not s.windows("^" + re.escape(e2e.MAIN_TITLE)), "the silent install started the program")
 
     session = WineSession(INSTALLED_EXE, workdir, template, prepare=install)
     try:
-        check_main_window_and_end(session)
+        check_main_window(session)
+        add_wer_exclusions(session)
+        check_refused_while_running(session, package)
+        end_process(session.program, timeout=20)
         # The uninstaller copies itself to a temporary folder and returns at once; the copy has done
         # its work when the prefix's wineserver ends.
         wine_prefix.run_wine(session.env, ["wine", UNINSTALLER, "/S"])
@@ -135,6 +227,9 @@ def scenario_installer(package, workdir, template):
         left = [path for path in installed if os.path.exists(path)]
         check(not left, f"the uninstaller left {left}")
         check(uninstall_entry(session) is None, f"the uninstaller left {UNINSTALL_KEY}")
+        check(not wer_exclusion(session), "the uninstaller left the crash-report exclusion")
+        check(wer_exclusion(session, "other.exe"), "the uninstaller removed another program's exclusion")
+        check_wizard_starts_program(session, package)
     finally:
         session.close()
     return session
@@ -146,8 +241,10 @@ def scenario_zip(package, workdir, template):
     def unpack(s):
         with zipfile.ZipFile(package) as archive:
             names = sorted(archive.namelist())
-            check(names == [f"{top}/readme.txt", f"{top}/tamberly.exe"], f"the zip holds {names}")
+            check(names == [f"{top}/LICENSE.txt", f"{top}/readme.txt", f"{top}/tamberly.exe"],
+                  f"the zip holds {names}")
             readme = archive.read(f"{top}/readme.txt")
+            licence = archive.read(f"{top}/LICENSE.txt")
             archive.extractall(s.work)
         # Notepad before Windows 10 reads a file without a byte-order mark in the ANSI code page and
         # shows bare LF line ends as one line.
@@ -155,6 +252,13 @@ def scenario_zip(package, workdir, template):
         check(readme.count(b"\n") == readme.count(b"\r\n") > 0, "the read-me's lines do not all end in CR LF")
         text = readme[3:].decode("utf-8")
         check(re.search("[а-яё]{4}", text) and "tamberly.exe" in text, "not the Russian read-me")
+        check(licence.startswith(b"                    GNU GENERAL PUBLIC LICENSE\r\n                       Version 3,")
+              and licence.count(b"\n") == licence.count(b"\r\n"), "LICENSE.txt is not the GPL 3 with CR LF")
+        # The one thing the program writes in the registry, named where the read-me speaks of it.
+        words = " ".join(text.split())
+        check("ничего не пишет в реестр" not in words, "the read-me says the program writes nothing in the registry")
+        check(WER_EXCLUSIONS in words and "значение tamberly.exe" in words,
+              "the read-me does not name the crash-report exclusion the program writes")
 
     # Drive d: is the session's working folder.
     session = WineSession(rf"D:\{top}\tamberly.exe", workdir, template, prepare=unpack)

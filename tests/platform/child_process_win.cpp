@@ -10,8 +10,8 @@
 //                                       "opened" or "denied" with the system's error code
 //   platform_child_win open-named NAME RIGHTS   the same for the running program of that file name
 // The marker is a file that the earlier filter makes when it runs.
+#include "fixtures_win.h"
 #include "process_hardening.h"
-#include "win_fixtures.h"
 
 #include <windows.h>
 

@@ -1,2 +1,4 @@
+// The platform tests' doctest main.
+
 #define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN
 #include <doctest/doctest.h>

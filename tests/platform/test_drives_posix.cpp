@@ -1,5 +1,7 @@
+// Tests of the drives seam on Linux.
+
+#include "fixtures_posix.h"
 #include "system_drives.h"
-#include "system_fixtures.h"
 #include "text_output.h"
 #include "utf.h"
 

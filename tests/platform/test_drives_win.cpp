@@ -1,3 +1,5 @@
+// Tests of the drives seam on Windows.
+
 #include "system_drives.h"
 #include "text_output.h"
 

@@ -1,3 +1,5 @@
+// Tests of the Windows-1251 converter on both systems.
+
 #include "system_encoder.h"
 #include "text_output.h"
 #include "windows1251_cases.h"

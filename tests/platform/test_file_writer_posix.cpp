@@ -2,13 +2,15 @@
 // the file size, take another user's ids, or mount a small tmpfs in a mount namespace of its own,
 // and a writer that blocks (on a FIFO) is ended instead of hanging the test. The child reports the
 // folder as it was before and after the write; the checks run here, in the parent. The rows that
-// need root run on their own ("--as-root"), reported skipped without it.
+// need root run on their own ("--as-root"), reported skipped without it. What both writers promise
+// alike is the contract suite's.
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 
 #include "file_size_signal.h"
 #include "system_file_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -25,10 +27,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -111,6 +116,20 @@ std::string aclBytes(std::initializer_list<AclEntry> entries)
     return bytes;
 }
 
+// A scene this system cannot set; the row is reported skipped with the reason.
+struct Unsupported : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+// Runs what another user does as that user, in the helper that plays them.
+void actAs(Ids who, const std::function<void()>& action)
+{
+    need(::setegid(who.gid) == 0 && ::seteuid(who.uid) == 0, "take the other user's ids");
+    action();
+    need(::seteuid(0) == 0 && ::setegid(0) == 0, "take back root's ids");
+}
+
 struct Scene
 {
     fs::path dir;
@@ -141,6 +160,27 @@ struct Scene
         fs::create_symlink(to, dir / name);
         need(::lchown((dir / name).c_str(), owner.uid, owner.gid) == 0, "give a link");
     }
+    // Another name for a file or a link, as a user may give it where hard links are not protected.
+    void hardLink(const fs::path& name, const fs::path& to) const
+    {
+        need(::linkat(AT_FDCWD, (dir / to).c_str(), AT_FDCWD, (dir / name).c_str(), 0) == 0,
+             "make a hard link");
+    }
+    // Names may be added to the folder but none removed or changed.
+    void appendOnly(bool on) const
+    {
+        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        need(fd >= 0, "open the folder");
+        int flags = 0;
+        const bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                          (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL,
+                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        if (!done)
+            throw Unsupported(systemError("no append-only folders here"));
+    }
     void attribute(const fs::path& name, const char* attribute, const std::string& value) const
     {
         need(::setxattr((dir / name).c_str(), attribute, value.data(), value.size(), 0) == 0, attribute);
@@ -170,6 +210,11 @@ struct Row
     Writer writer = Writer::Self;
     bool needsRoot = false;
     Mount mount = Mount::None;
+    // What another user does the moment the writer's temporary file appears (given its name), while
+    // the writer is stopped; the paths it changes are not compared.
+    std::function<void(const Scene&, const std::string&)> meanwhile = nullptr;
+    std::vector<std::string> changedMeanwhile = {};
+    bool leavesEmptiedFile = false; // a temporary file the folder does not let go, emptied
 };
 
 const std::string OldContent = "old:Rer\r\n";
@@ -347,8 +392,112 @@ struct Outcome
 {
     std::string skipped; // why the row could not run here
     std::optional<FailureKind> failure;
+    std::string emptiedFileLeft; // in the folder, as the error or the finished write names it
     Snapshot before;
     Snapshot after;
+};
+
+// The race a row plays: a helper process that watches the folder, stops the writer as soon as its
+// temporary file appears, does what the other user does and lets the writer go on.
+class Meddler
+{
+public:
+    Meddler(const Row& row, const Scene& scene) : m_writer(::getpid())
+    {
+        // On one processor with the helper ahead of it, the writer cannot take a step between its
+        // temporary file appearing and the helper stopping it.
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        const bool pinned = ::sched_setaffinity(0, sizeof one, &one) == 0;
+        int ready[2];
+        need(::pipe2(ready, O_CLOEXEC) == 0, "pipe");
+        m_pid = ::fork();
+        need(m_pid >= 0, "fork");
+        if (m_pid == 0) {
+            ::close(ready[0]);
+            const sched_param first{1};
+            if (pinned)
+                ::sched_setscheduler(0, SCHED_FIFO, &first);
+            ::_exit(meddle(row, scene, ready[1]));
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool watching = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        need(watching, "start the helper");
+    }
+
+    // Why the race was not played as the row needs it; empty when it was.
+    std::string missed()
+    {
+        int status = 0;
+        // One that acted ends at once; one still waiting saw no temporary file.
+        for (int wait = 0; ::waitpid(m_pid, &status, WNOHANG) == 0; ++wait) {
+            if (wait == 200)
+                ::kill(m_pid, SIGKILL);
+            ::usleep(1000);
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            return {};
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
+            return "the race was missed: the writer had moved on before it could be stopped";
+        if (WIFEXITED(status))
+            return "the other user's step failed";
+        return "the race was missed: no temporary file appeared";
+    }
+
+private:
+    bool writerStopped() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(m_writer) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t end = line.rfind(')');
+        return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T';
+    }
+
+    int meddle(const Row& row, const Scene& scene, int ready)
+    {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, scene.dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+            return 4;
+        if (::write(ready, "r", 1) != 1)
+            return 4;
+        ::close(ready);
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t size = ::read(watch, buffer, sizeof buffer);
+            if (size <= 0)
+                return 4;
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                const std::string name = event->len ? event->name : "";
+                if (!name.starts_with(".tamberly-"))
+                    continue;
+                ::kill(m_writer, SIGSTOP);
+                for (int wait = 0; !writerStopped() && wait < 10'000; ++wait)
+                    ::usleep(100);
+                // The writer must still be short of its rename, the temporary file there as made.
+                struct stat status = {};
+                const bool inTime = ::lstat((scene.dir / name).c_str(), &status) == 0;
+                int result = inTime ? 0 : 3;
+                if (inTime) {
+                    try {
+                        row.meanwhile(scene, name);
+                    } catch (const std::exception&) {
+                        result = 4;
+                    }
+                }
+                ::kill(m_writer, SIGCONT);
+                return result;
+            }
+        }
+    }
+
+    pid_t m_writer;
+    pid_t m_pid = -1;
 };
 
 [[noreturn]] void report(int fd, char tag, const std::string& body)
@@ -375,7 +524,11 @@ struct Outcome
                  ::mount("tmpfs", scene.dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0))
                 report(fd, 'S', systemError("no tmpfs"));
         }
-        row.prepare(scene);
+        try {
+            row.prepare(scene);
+        } catch (const Unsupported& unsupported) {
+            report(fd, 'S', unsupported.what());
+        }
         // A file mounted over the target: the system refuses to rename anything over it.
         if (row.mount == Mount::FileOverTarget &&
             ::mount((scene.dir / "over").c_str(), (scene.dir / row.target).c_str(), nullptr, MS_BIND,
@@ -405,20 +558,42 @@ struct Outcome
             report(fd, 'E', systemError("limit the file size"));
 
         const std::vector<unsigned char> bytes(row.bytes, 'n');
+        std::optional<Meddler> meddler;
+        if (row.meanwhile) {
+            // The helper needs root's ids to play the other user.
+            if (drop && (::seteuid(0) != 0 || ::setegid(0) != 0))
+                report(fd, 'E', systemError("take back root's ids"));
+            meddler.emplace(row, scene);
+            if (drop && (::setegid(scene.writer.gid) != 0 || ::seteuid(scene.writer.uid) != 0))
+                report(fd, 'E', systemError("take the writer's ids"));
+        }
+        const auto inFolder = [&](const NativePath& path) { return fs::path(path).filename().string(); };
         try {
             SystemFileWriter().replaceFile(target, bytes);
         } catch (const FileWriteError& error) {
             outcome.failure = error.kind();
+            outcome.emptiedFileLeft = inFolder(error.emptiedFileLeftAt());
+        } catch (const EmptiedFileLeft& left) {
+            outcome.emptiedFileLeft = inFolder(left.path());
         }
 
         ::setrlimit(RLIMIT_FSIZE, &unlimited);
         if (drop && (::seteuid(0) != 0 || ::setegid(0) != 0))
             report(fd, 'E', systemError("take back root's ids"));
+        if (meddler) {
+            if (const std::string missed = meddler->missed(); !missed.empty())
+                report(fd, 'E', missed);
+        }
         outcome.after = snapshot(scene.dir, target);
+        try {
+            scene.appendOnly(false);
+        } catch (const Unsupported&) {
+        }
 
         Wire wire;
         wire.put(std::uint64_t{outcome.failure.has_value()});
         wire.put(std::uint64_t(outcome.failure.value_or(FailureKind::Other)));
+        wire.put(outcome.emptiedFileLeft);
         wire.put(outcome.before);
         wire.put(outcome.after);
         report(fd, 'R', wire.bytes());
@@ -469,28 +644,46 @@ Outcome run(const Row& row, const Scene& scene)
     const auto kind = FailureKind(wire.number());
     if (failed)
         outcome.failure = kind;
+    outcome.emptiedFileLeft = wire.text();
     outcome.before = wire.snapshot();
     outcome.after = wire.snapshot();
     return outcome;
 }
 
-// Everything in the folder but the one file a successful write may change or create, a line each.
-std::string shown(const Snapshot& shot, const std::string& except)
+// Everything in the folder but the files a successful write, another user or a temporary file left
+// emptied may change or create, a line each.
+std::string shown(const Snapshot& shot, std::vector<std::string> except)
 {
     std::string result;
     for (const auto& [path, entry] : shot.tree)
-        if (path != except)
+        if (std::find(except.begin(), except.end(), path) == except.end())
             result += path + ": " + show(entry) + "\n";
     return result;
 }
 
 std::string kindName(std::optional<FailureKind> kind)
 {
-    static const char* const names[] = {"NoSpace",       "NoPermission", "ReadOnlyFileSystem",
-                                        "FolderMissing", "NameTooLong",  "NotRegularFile",
-                                        "Quota",         "IoError",      "PathTooLong",
-                                        "FileBusy",      "DanglingLink", "FileTooLarge",
-                                        "ForeignFile",   "ForeignLink",  "AccessNotKept",
+    static const char* const names[] = {"NoSpace",
+                                        "NoPermission",
+                                        "ReadOnlyFileSystem",
+                                        "FolderMissing",
+                                        "NameTooLong",
+                                        "NotRegularFile",
+                                        "Quota",
+                                        "IoError",
+                                        "PathTooLong",
+                                        "FileBusy",
+                                        "DanglingLink",
+                                        "FileTooLarge",
+                                        "ForeignFile",
+                                        "ForeignLink",
+                                        "AccessNotKept",
+                                        "HardLinked",
+                                        "ForeignFolderLink",
+                                        "FolderReplaced",
+                                        "NameTaken",
+                                        "TemporaryFileReplaced",
+                                        "SavedFileReplaced",
                                         "Other"};
     return kind ? names[int(*kind)] : "success";
 }
@@ -523,9 +716,6 @@ void readOnlyFolder(const Scene& s)
 std::vector<Row> writerRows()
 {
     return {
-        {.name = "new file", .prepare = nothing, .way = Way::Created},
-        {.name = "existing file",
-         .prepare = [](const Scene& s) { s.file("MyPassword.txt", std::string(4096, 'x'), 0644, s.writer); }},
         {.name = "file-size limit",
          .prepare = [](const Scene& s) { oldFile(s); },
          .failure = FailureKind::FileTooLarge,
@@ -583,9 +773,6 @@ std::vector<Row> writerRows()
          .prepare =
              [](const Scene& s) { need(::mkfifo((s.dir / "MyPassword.txt").c_str(), 0600) == 0, "mkfifo"); },
          .failure = FailureKind::NotRegularFile},
-        {.name = "folder",
-         .prepare = [](const Scene& s) { fs::create_directory(s.dir / "MyPassword.txt"); },
-         .failure = FailureKind::NotRegularFile},
         {.name = "symlink to a file",
          .prepare =
              [](const Scene& s) {
@@ -618,18 +805,10 @@ std::vector<Row> writerRows()
              },
          .failure = FailureKind::NotRegularFile,
          .needsRoot = true},
-        {.name = "missing folder",
-         .prepare = nothing,
-         .target = "gone/MyPassword.txt",
-         .failure = FailureKind::FolderMissing},
         {.name = "folder that makes no files",
          .prepare = nothing,
          .target = "/proc/MyPassword.txt",
          .failure = FailureKind::NoPermission},
-        {.name = "name too long",
-         .prepare = nothing,
-         .target = std::string(300, 'n'),
-         .failure = FailureKind::NameTooLong},
         // Root saving into a user's folder: the file stays the user's.
         {.name = "file of another user, written by root",
          .prepare =
@@ -753,6 +932,238 @@ std::vector<Row> writerRows()
          .failure = FailureKind::Other,
          .needsRoot = true,
          .mount = Mount::FileOverTarget},
+        // Another name for a file, which a user can give any file where hard links are not protected.
+        {.name = "a file with another name, in a sticky folder",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0755, s.writer, "mine");
+                 s.file("mine/notes.txt", OldContent, 0644, s.writer);
+                 s.folder(01777, s.writer);
+                 s.hardLink("MyPassword.txt", "mine/notes.txt");
+             },
+         .failure = FailureKind::HardLinked},
+        {.name = "a file with another name, in a sticky folder of root's",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0755, s.writer, "mine");
+                 s.file("mine/notes.txt", OldContent, 0644, s.writer);
+                 s.folder(01777, {0, 0});
+                 s.hardLink("MyPassword.txt", "mine/notes.txt");
+             },
+         .failure = FailureKind::HardLinked,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        // No temporary file can be made there, and the file is the writer's own: once it was
+        // rewritten in place, through its other name too.
+        {.name = "a file with another name, in another user's folder",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0755, s.writer, "mine");
+                 s.file("mine/notes.txt", OldContent, 0644, s.writer);
+                 s.hardLink("MyPassword.txt", "mine/notes.txt");
+                 s.folder(0755, s.other);
+             },
+         .failure = FailureKind::HardLinked,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        {.name = "a file of root's with another name, in another user's folder, written by root",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0700, s.writer, "mine");
+                 s.file("mine/notes.txt", OldContent, 0600, s.writer);
+                 s.hardLink("MyPassword.txt", "mine/notes.txt");
+                 s.folder(0755, s.other);
+             },
+         .failure = FailureKind::HardLinked,
+         .needsRoot = true},
+        // Nobody else can name a file there: the rename leaves the other name its old content.
+        {.name = "a file with another name, in the writer's own folder",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0755, s.writer, "mine");
+                 s.file("mine/notes.txt", OldContent, 0644, s.writer);
+                 s.hardLink("MyPassword.txt", "mine/notes.txt");
+                 s.folder(0755, s.writer);
+             }},
+        {.name = "another name for root's link, in another user's folder, written by root",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0700, {0, 0}, "root");
+                 s.file("root/root-only", OldContent, 0600, {0, 0});
+                 s.link("root/link", s.dir / "root/root-only", {0, 0});
+                 s.hardLink("MyPassword.txt", "root/link");
+                 s.folder(0755, s.other);
+             },
+         .failure = FailureKind::ForeignLink,
+         .needsRoot = true},
+        {.name = "sticky folder: another name for root's link to the writer's own file",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0700, s.writer, "mine");
+                 s.file("mine/notes.txt", OldContent, 0644, s.writer);
+                 s.folder(0755, {0, 0}, "root");
+                 s.link("root/link", s.dir / "mine/notes.txt", {0, 0});
+                 s.hardLink("MyPassword.txt", "root/link");
+                 s.folder(01777, {0, 0});
+             },
+         .failure = FailureKind::ForeignLink,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        // A folder on the way is a link: followed under the rule for the last name.
+        {.name = "the writer's own link to a folder on the way",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0700, s.writer, "real");
+                 s.link("sub", "real", s.writer);
+             },
+         .target = "sub/MyPassword.txt",
+         .way = Way::Created,
+         .resolvesTo = "real/MyPassword.txt"},
+        {.name = "another user's link to a folder of root's on the way, written by root",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0700, {0, 0}, "keys");
+                 s.file("keys/MyPassword.txt", OldContent, 0600, {0, 0});
+                 s.link("sub", s.dir / "keys", s.other);
+                 s.folder(0755, s.other);
+             },
+         .target = "sub/MyPassword.txt",
+         .failure = FailureKind::ForeignFolderLink,
+         .needsRoot = true},
+        {.name = "sticky folder: a neighbour's link to the writer's own folder on the way",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0700, s.writer, "keys");
+                 s.file("keys/MyPassword.txt", OldContent, 0640, s.writer);
+                 s.link("sub", "keys", s.neighbour);
+                 s.folder(01777, {0, 0});
+             },
+         .target = "sub/MyPassword.txt",
+         .failure = FailureKind::ForeignFolderLink,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        // Root's link in a folder another user owns could be a name that user gave it.
+        {.name = "root's link to a folder, in another user's folder",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0700, s.writer, "keys");
+                 s.folder(0755, s.neighbour, "theirs");
+                 s.link("theirs/sub", s.dir / "keys", {0, 0});
+             },
+         .target = "theirs/sub/MyPassword.txt",
+         .failure = FailureKind::ForeignFolderLink,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true},
+        // The other user acts the moment the temporary file appears; a big file keeps the writer busy.
+        {.name = "a name that appears during the save, in another user's folder, written by root",
+         .prepare = [](const Scene& s) { s.folder(0755, s.other); },
+         .failure = FailureKind::NameTaken,
+         .bytes = 1 << 20,
+         .needsRoot = true,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.other, [&] {
+                     const int fd =
+                         ::open((s.dir / "MyPassword.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                     need(fd >= 0 && ::fchmod(fd, 0666) == 0, "make the other user's file");
+                     ::close(fd);
+                 });
+             },
+         .changedMeanwhile = {"MyPassword.txt"}},
+        {.name = "sticky folder: a name that appears during the save",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(01777, {0, 0});
+             },
+         .failure = FailureKind::NameTaken,
+         .bytes = 1 << 20,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     const int fd =
+                         ::open((s.dir / "MyPassword.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                     need(fd >= 0 && ::fchmod(fd, 0666) == 0, "make the neighbour's file");
+                     ::close(fd);
+                 });
+             },
+         .changedMeanwhile = {"MyPassword.txt"}},
+        // A folder its group may write, without the sticky bit: a member may rename anything in it.
+        {.name = "shared folder: a file of the neighbour's renamed over the temporary file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s, 0644);
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::TemporaryFileReplaced,
+         .bytes = 1 << 20,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .meanwhile =
+             [](const Scene& s, const std::string& temporary) {
+                 actAs(s.neighbour, [&] {
+                     need(bool(std::ofstream(s.dir / "theirs") << "theirs"), "make the neighbour's file");
+                     need(::rename((s.dir / "theirs").c_str(), (s.dir / temporary).c_str()) == 0, "rename");
+                 });
+             }},
+        {.name = "shared folder: a file of the neighbour's renamed over root's temporary file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s, 0644);
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::TemporaryFileReplaced,
+         .bytes = 1 << 20,
+         .needsRoot = true,
+         .meanwhile =
+             [](const Scene& s, const std::string& temporary) {
+                 actAs(s.neighbour, [&] {
+                     need(bool(std::ofstream(s.dir / "theirs") << "theirs"), "make the neighbour's file");
+                     need(::rename((s.dir / "theirs").c_str(), (s.dir / temporary).c_str()) == 0, "rename");
+                 });
+             }},
+        // Wherever it was taken, the file written holds nothing of the password afterwards.
+        {.name = "shared folder: the temporary file moved away",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::TemporaryFileReplaced,
+         .bytes = 1 << 20,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .meanwhile =
+             [](const Scene& s, const std::string& temporary) {
+                 actAs(s.neighbour, [&] {
+                     need(::rename((s.dir / temporary).c_str(), (s.dir / "taken").c_str()) == 0, "rename");
+                 });
+             },
+         .changedMeanwhile = {"taken"}},
+        // A folder that keeps every name it was given: the temporary file cannot go.
+        {.name = "append-only folder, the writer's own file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s);
+                 s.appendOnly(true);
+             },
+         .way = Way::InPlace,
+         .needsRoot = true,
+         .leavesEmptiedFile = true},
+        {.name = "append-only folder, no file yet",
+         .prepare = [](const Scene& s) { s.appendOnly(true); },
+         .failure = FailureKind::NoPermission,
+         .needsRoot = true,
+         .leavesEmptiedFile = true},
+        {.name = "append-only folder, a file of another user's, written by root",
+         .prepare =
+             [](const Scene& s) {
+                 s.file("MyPassword.txt", OldContent, 0604, s.other);
+                 s.appendOnly(true);
+             },
+         .failure = FailureKind::AccessNotKept,
+         .needsRoot = true,
+         .leavesEmptiedFile = true},
         {.name = "a folder name that is not UTF-8",
          .prepare = [](const Scene& s) { s.folder(0700, s.writer, "chosen\xff"); },
          .target = "chosen\xff/MyPassword.txt",
@@ -802,14 +1213,38 @@ void checkRows(bool asRoot)
             }
 
             CHECK(kindName(outcome.failure) == kindName(row.failure));
+            // Nothing of the password is anywhere but in the file a success wrote.
+            const std::string password(std::min<std::size_t>(row.bytes, 7), 'n');
+            for (const auto& [path, entry] : outcome.after.tree) {
+                if (!row.failure && path == row.resolvesTo)
+                    continue;
+                INFO(path);
+                CHECK(entry.bytes.find(password) == std::string::npos);
+            }
+            // A temporary file the folder would not let go is left empty, and named.
+            std::vector<std::string> except = row.changedMeanwhile;
+            CHECK(!outcome.emptiedFileLeft.empty() == row.leavesEmptiedFile);
+            if (row.leavesEmptiedFile) {
+                const auto left = outcome.after.tree.find(outcome.emptiedFileLeft);
+                REQUIRE(left != outcome.after.tree.end());
+                CHECK(left->second.type == 'f');
+                CHECK(left->second.bytes.empty());
+                except.push_back(outcome.emptiedFileLeft);
+            }
+            // What another user did to the writer's temporary file is theirs.
+            for (const auto& [path, entry] : outcome.after.tree)
+                if (path.starts_with(".tamberly-") && row.meanwhile)
+                    except.push_back(path);
             if (row.failure) {
                 // Nothing changed, nothing was left behind: no temporary file, the same bytes, mode,
                 // owner and inode everywhere, and the target still what it was.
-                CHECK(shown(outcome.after, {}) == shown(outcome.before, {}));
-                CHECK(show(outcome.after.target) == show(outcome.before.target));
+                CHECK(shown(outcome.after, except) == shown(outcome.before, except));
+                if (row.changedMeanwhile.empty())
+                    CHECK(show(outcome.after.target) == show(outcome.before.target));
                 continue;
             }
-            CHECK(shown(outcome.after, row.resolvesTo) == shown(outcome.before, row.resolvesTo));
+            except.push_back(row.resolvesTo);
+            CHECK(shown(outcome.after, except) == shown(outcome.before, except));
             const Entry& was = outcome.before.target;
             const Entry& now = outcome.after.target;
             CHECK(now.type == 'f');

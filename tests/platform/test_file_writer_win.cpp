@@ -1,13 +1,11 @@
-#include "security_win.h"
-#include "system_file_writer.h"
-#include "win_fixtures.h"
+// Tests of what only the Windows file writer does; the promise both writers keep is the contract suite.
+
+#include "file_writer_checks.h"
+#include "fixtures_win.h"
 
 #include <doctest/doctest.h>
 
 #include <windows.h>
-
-#include <aclapi.h>
-#include <sddl.h>
 
 #include <functional>
 #include <optional>
@@ -15,61 +13,11 @@
 #include <string>
 
 using namespace tamberly;
-using tamberly::testing::ChildProcess;
-using tamberly::testing::TempFolder;
+using namespace tamberly::testing;
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The tests reach every file in the long form themselves, so a folder deeper than 260 characters
-// is read as any other; a path given in that form already is kept.
-std::wstring whole(const fs::path& path)
-{
-    return path.native().starts_with(L"\\\\?\\") ? path.native() : L"\\\\?\\" + path.native();
-}
-
-std::string contentOf(const fs::path& file)
-{
-    const HANDLE handle = CreateFileW(whole(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return "<no file>";
-    std::string content;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(handle, buffer, sizeof(buffer), &read, nullptr) && read > 0)
-        content.append(buffer, read);
-    CloseHandle(handle);
-    return content;
-}
-
-void writeFile(const fs::path& file, const std::string& content)
-{
-    const HANDLE handle = CreateFileW(whole(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    REQUIRE(handle != INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(handle, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-    CloseHandle(handle);
-}
-
-// The names a folder holds.
-std::set<std::wstring> namesIn(const fs::path& folder)
-{
-    std::set<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((whole(folder) + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..")
-            names.insert(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return names;
-}
 
 // Folders inside each other, their names 60 characters long, until the path is past the length.
 fs::path deepFolder(const fs::path& base, std::size_t length)
@@ -80,65 +28,6 @@ fs::path deepFolder(const fs::path& base, std::size_t length)
         REQUIRE(CreateDirectoryW(whole(folder).c_str(), nullptr));
     }
     return folder;
-}
-
-std::span<const unsigned char> bytesOf(const std::string& text)
-{
-    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
-
-std::string kindName(std::optional<FailureKind> kind)
-{
-    if (!kind)
-        return "written";
-    switch (*kind) {
-    case FailureKind::NoSpace:
-        return "no space";
-    case FailureKind::NoPermission:
-        return "no permission";
-    case FailureKind::ReadOnlyFileSystem:
-        return "read-only";
-    case FailureKind::FolderMissing:
-        return "folder missing";
-    case FailureKind::NameTooLong:
-        return "name too long";
-    case FailureKind::PathTooLong:
-        return "path too long";
-    case FailureKind::NotRegularFile:
-        return "not a regular file";
-    case FailureKind::FileBusy:
-        return "busy";
-    case FailureKind::DanglingLink:
-        return "dangling link";
-    case FailureKind::Quota:
-        return "quota";
-    case FailureKind::IoError:
-        return "I/O error";
-    case FailureKind::FileTooLarge:
-        return "too large";
-    case FailureKind::ForeignFile:
-        return "another user's file";
-    case FailureKind::ForeignLink:
-        return "another user's link";
-    case FailureKind::AccessNotKept:
-        return "access not kept";
-    case FailureKind::Other:
-        break;
-    }
-    return "other";
-}
-
-// What replaceFile did: nothing when it wrote, else the kind of failure it reported.
-std::optional<FailureKind> replace(const fs::path& target, const std::string& content)
-{
-    try {
-        SystemFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
-                                       bytesOf(content));
-    } catch (const FileWriteError& error) {
-        CAPTURE(error.code());
-        return error.kind();
-    }
-    return std::nullopt;
 }
 
 // What replaceFile said of a write that left an old file on the disk: where the old one is, and
@@ -158,8 +47,7 @@ struct Leftover
 Leftover replaceLeaving(const fs::path& target, const std::string& content)
 {
     try {
-        SystemFileWriter().replaceFile(NativePath(target.native().begin(), target.native().end()),
-                                       bytesOf(content));
+        SystemFileWriter().replaceFile(nativeOf(target), bytesOf(content));
     } catch (const OldFileLeft& left) {
         return {"written, old file left", pathOf(left.path()), {}};
     } catch (const FileWriteError& error) {
@@ -191,45 +79,6 @@ std::optional<fs::path> unixFormOf(const fs::path& folder)
     return fs::path(form);
 }
 
-// Whom a file's access list lets in: "user", "system", "administrators", or another SID as text.
-std::set<std::string> grantedTo(const fs::path& file)
-{
-    PACL acl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    REQUIRE(GetNamedSecurityInfoW(whole(file).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                  nullptr, &acl, nullptr, &descriptor) == ERROR_SUCCESS);
-    std::set<std::string> granted;
-    if (!acl)
-        granted.insert("everyone, for want of a list");
-    const Sid user = userSid();
-    const Sid system = wellKnownSid(WinLocalSystemSid);
-    const Sid administrators = wellKnownSid(WinBuiltinAdministratorsSid);
-    for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
-        ACE_HEADER* header = nullptr;
-        REQUIRE(GetAce(acl, i, reinterpret_cast<void**>(&header)));
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
-            continue;
-        const PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(header)->SidStart;
-        const auto is = [&](const Sid& known) {
-            return EqualSid(sid, const_cast<unsigned char*>(known.data()));
-        };
-        if (is(user)) {
-            granted.insert("user");
-        } else if (is(system)) {
-            granted.insert("system");
-        } else if (is(administrators)) {
-            granted.insert("administrators");
-        } else {
-            char* text = nullptr;
-            ConvertSidToStringSidA(sid, &text);
-            granted.insert(text ? text : "?");
-            LocalFree(text);
-        }
-    }
-    LocalFree(descriptor);
-    return granted;
-}
-
 const std::string Line = "\xC4\xEB\xFF\x20\xE2\xF1\xE5\xE3\xEE:Rererere\r\n";
 
 } // namespace
@@ -246,8 +95,6 @@ TEST_CASE("the Windows writer makes the file hold exactly the bytes, and leaves 
     };
     constexpr DWORD marks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE;
     const Row rows[] = {
-        {"a new file", std::nullopt, Line, 0, 0},
-        {"a longer old file is replaced whole", std::string(4096, 'x'), Line, 0, 0},
         {"a shorter old file", "x", Line, 0, 0},
         {"no bytes", "old", "", 0, 0},
         {"a hidden file stays hidden", "old", Line, FILE_ATTRIBUTE_HIDDEN, 0},
@@ -275,36 +122,9 @@ TEST_CASE("the Windows writer makes the file hold exactly the bytes, and leaves 
     }
 }
 
-TEST_CASE("a new file's access list lets in the saving user, the system and the administrators alone")
-{
-    const TempFolder folder;
-    const fs::path target = folder.path() / L"MyPassword.txt";
-    REQUIRE(kindName(replace(target, Line)) == "written");
-    const std::set<std::string> granted = grantedTo(target);
-    const std::set<std::string> allowed{"user", "system", "administrators"};
-    CHECK(granted.count("user") == 1);
-    for (const std::string& whom : granted)
-        CHECK_MESSAGE(allowed.count(whom) == 1, whom);
-}
-
 TEST_CASE("the Windows writer reports what stops it, with the old file as it was and no stray file")
 {
-    struct Row
-    {
-        const char* name;
-        // Makes what the folder holds before the write and gives the target.
-        std::function<fs::path(const fs::path& folder)> prepare;
-        FailureKind kind;
-    };
-    const Row rows[] = {
-        {"a folder that does not exist", [](const fs::path& folder) { return folder / L"none" / L"x.txt"; },
-         FailureKind::FolderMissing},
-        {"a folder in the target's place",
-         [](const fs::path& folder) {
-             CreateDirectoryW(whole(folder / L"x.txt").c_str(), nullptr);
-             return folder / L"x.txt";
-         },
-         FailureKind::NotRegularFile},
+    const Refusal rows[] = {
         {"a read-only file",
          [](const fs::path& folder) {
              writeFile(folder / L"x.txt", "old");
@@ -312,9 +132,6 @@ TEST_CASE("the Windows writer reports what stops it, with the old file as it was
              return folder / L"x.txt";
          },
          FailureKind::NoPermission},
-        {"a name of 260 characters",
-         [](const fs::path& folder) { return folder / (std::wstring(256, L'ж') + L".txt"); },
-         FailureKind::NameTooLong},
         {"a path longer than the system takes",
          [](const fs::path& folder) {
              fs::path target = folder;
@@ -324,19 +141,7 @@ TEST_CASE("the Windows writer reports what stops it, with the old file as it was
          },
          FailureKind::PathTooLong},
     };
-    for (const Row& row : rows) {
-        SUBCASE(row.name)
-        {
-            const TempFolder folder;
-            const fs::path target = row.prepare(folder.path());
-            const std::set<std::wstring> before = namesIn(folder.path());
-            const std::string old = contentOf(target);
-
-            CHECK(kindName(replace(target, Line)) == kindName(row.kind));
-            CHECK(namesIn(folder.path()) == before);
-            CHECK(contentOf(target) == old);
-        }
-    }
+    checkRefusals(rows, Line);
 }
 
 TEST_CASE("a file that another program holds open is reported as busy and stays as it was")

@@ -1,6 +1,10 @@
+// Tests of the folder lister on Linux.
+
+#include "fixtures_posix.h"
+#include "folder_listing_checks.h"
 #include "native_path.h"
 #include "runtime_error.h"
-#include "system_fixtures.h"
+#include "system_file_writer.h"
 #include "system_folders.h"
 #include "text_output.h"
 #include "texts.h"
@@ -9,15 +13,17 @@
 #include <doctest/doctest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace tamberly;
-using tamberly::testing::TempFolder;
+using namespace tamberly::testing;
 
 namespace fs = std::filesystem;
 
@@ -45,22 +51,6 @@ struct Tree
 
     TempFolder temp;
 };
-
-std::vector<std::u16string> names(const std::vector<FolderEntry>& entries)
-{
-    std::vector<std::u16string> result;
-    for (const FolderEntry& entry : entries)
-        result.push_back(entry.name);
-    return result;
-}
-
-std::vector<std::u16string> paths(const std::vector<FolderEntry>& entries)
-{
-    std::vector<std::u16string> result;
-    for (const FolderEntry& entry : entries)
-        result.push_back(shownPath(entry.path));
-    return result;
-}
 
 } // namespace
 
@@ -90,14 +80,7 @@ TEST_CASE("the folder lister gives the chain from the root and the visible subfo
         {
             const std::u16string shown = tree.path() + fromUtf8(row.shown);
             const FolderListing listing = lister.list(pathOfText(tree.path() + fromUtf8(row.asked)));
-            CHECK(shownPath(listing.path) == shown);
-            CHECK(names(listing.chain) == names(folderChain(pathOfText(shown))));
-            CHECK(paths(listing.chain) == paths(folderChain(pathOfText(shown))));
-            CHECK(names(listing.children) == row.children);
-            std::vector<std::u16string> childPaths;
-            for (const std::u16string& child : row.children)
-                childPaths.push_back(shown + u"/" + child);
-            CHECK(paths(listing.children) == childPaths);
+            checkListing(listing, shown, row.children);
         }
     }
 }
@@ -222,5 +205,121 @@ TEST_CASE("a folder name that is not UTF-8 is shown marked and opens exactly tha
         REQUIRE(inner.children.size() == 1);
         CHECK(fs::path(inner.children[0].path).filename().native() ==
               "in-" + std::to_string(fs::path(child.path).filename().native().size()));
+    }
+}
+
+TEST_CASE("the writer saves into the folder the list shows, and into no folder put in its place")
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(const fs::path& shown)> meanwhile; // between listing and saving
+        std::optional<FailureKind> failure;
+    };
+    const auto aside = [](const fs::path& shown) { fs::rename(shown, shown.parent_path() / "aside"); };
+    const Row rows[] = {
+        {"the folder as it was listed", [](const fs::path&) {}, std::nullopt},
+        {"another folder put under its name",
+         [&](const fs::path& shown) {
+             aside(shown);
+             fs::create_directory(shown);
+         },
+         FailureKind::FolderReplaced},
+        {"the user's own link put under its name",
+         [&](const fs::path& shown) {
+             aside(shown);
+             fs::create_directory_symlink(shown.parent_path() / "delta", shown);
+         },
+         FailureKind::FolderReplaced},
+        {"the folder removed", [](const fs::path& shown) { fs::remove(shown); }, FailureKind::FolderMissing},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const Tree tree;
+            SystemFolderLister lister;
+            const fs::path shown = tree.root() / "beta";
+            const FolderListing listing = lister.list(shown.native());
+            row.meanwhile(shown);
+            const std::string bytes = "Для всего:secret\r\n";
+            std::optional<FailureKind> failure;
+            try {
+                SystemFileWriter(&lister).replaceFile(
+                    listing.path + "/MyPassword.txt",
+                    {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+            } catch (const FileWriteError& error) {
+                failure = error.kind();
+            }
+            CHECK(failure == row.failure);
+            std::vector<std::string> saved;
+            for (const auto& item : fs::recursive_directory_iterator(tree.root()))
+                if (item.path().filename() == "MyPassword.txt")
+                    saved.push_back(item.path().lexically_relative(tree.root()).string());
+            CHECK(saved == (row.failure ? std::vector<std::string>{}
+                                        : std::vector<std::string>{"beta/MyPassword.txt"}));
+        }
+    }
+}
+
+TEST_CASE("the writer goes by its path to a folder the list does not show")
+{
+    const Tree tree;
+    SystemFolderLister lister;
+    lister.list((tree.root() / "beta").native());
+    const std::string bytes = "x:y\r\n";
+    SystemFileWriter(&lister).replaceFile(
+        (tree.root() / "delta" / "MyPassword.txt").native(),
+        {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+    CHECK(fs::is_regular_file(tree.root() / "delta" / "MyPassword.txt"));
+}
+
+TEST_CASE("a folder reached through a link is opened only when the link and its folder are the user's "
+          "or root's")
+{
+    struct Row
+    {
+        const char* name;
+        uid_t linkOwner;   // 0 stands for root
+        uid_t folderOwner; // of the folder holding the link
+        bool opens;
+    };
+    const uid_t self = ::geteuid();
+    const uid_t other = self == 65534 ? 65533 : 65534; // nobody, or beside nobody
+    const Row rows[] = {
+        {"the user's own link", self, self, true},
+        {"root's link in root's folder", 0, 0, true},
+        {"another user's link", other, self, false},
+        {"root's link in another user's folder", 0, other, false},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const bool needsRoot = row.linkOwner != self || row.folderOwner != self;
+            if (needsRoot && self != 0) {
+                MESSAGE("skipped: only root makes links and folders for other users");
+                continue;
+            }
+            const Tree tree;
+            const fs::path holder = tree.root() / "holder";
+            fs::create_directory(holder);
+            fs::create_directory_symlink(tree.root() / "Alpha", holder / "sub");
+            REQUIRE(::lchown((holder / "sub").c_str(), row.linkOwner, row.linkOwner) == 0);
+            REQUIRE(::chown(holder.c_str(), row.folderOwner, row.folderOwner) == 0);
+            SystemFolderLister lister;
+            std::optional<std::u16string> message;
+            std::vector<std::u16string> children;
+            try {
+                children = names(lister.list((holder / "sub").native()).children);
+            } catch (const RuntimeError& error) {
+                message = error.message();
+            }
+            if (row.opens) {
+                CHECK(message == std::nullopt);
+                CHECK(children == std::vector<std::u16string>{u"inner"});
+            } else {
+                CHECK(message ==
+                      std::u16string(texts::FolderBehindForeignLink) + fromUtf8((holder / "sub").string()));
+            }
+        }
     }
 }

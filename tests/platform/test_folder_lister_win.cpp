@@ -1,8 +1,11 @@
+// Tests of the folder lister on Windows.
+
+#include "fixtures_win.h"
+#include "folder_listing_checks.h"
 #include "runtime_error.h"
 #include "system_folders.h"
 #include "text_output.h"
 #include "texts.h"
-#include "win_fixtures.h"
 
 #include <doctest/doctest.h>
 
@@ -13,7 +16,7 @@
 #include <vector>
 
 using namespace tamberly;
-using tamberly::testing::TempFolder;
+using namespace tamberly::testing;
 
 namespace fs = std::filesystem;
 
@@ -57,22 +60,6 @@ struct Tree
     TempFolder temp;
 };
 
-std::vector<std::u16string> names(const std::vector<FolderEntry>& entries)
-{
-    std::vector<std::u16string> result;
-    for (const FolderEntry& entry : entries)
-        result.push_back(entry.name);
-    return result;
-}
-
-std::vector<std::u16string> paths(const std::vector<FolderEntry>& entries)
-{
-    std::vector<std::u16string> result;
-    for (const FolderEntry& entry : entries)
-        result.push_back(text(entry.path));
-    return result;
-}
-
 } // namespace
 
 TEST_CASE("the Windows folder lister gives the chain from the drive's root and the subfolders by name")
@@ -100,14 +87,7 @@ TEST_CASE("the Windows folder lister gives the chain from the drive's root and t
         {
             const std::u16string shown = tree.path(row.shown);
             const FolderListing listing = lister.list(pathOf(tree.path(row.asked)));
-            CHECK(text(listing.path) == shown);
-            CHECK(names(listing.chain) == names(folderChain(pathOfText(shown))));
-            CHECK(paths(listing.chain) == paths(folderChain(pathOfText(shown))));
-            CHECK(names(listing.children) == row.children);
-            std::vector<std::u16string> childPaths;
-            for (const std::u16string& child : row.children)
-                childPaths.push_back(shown + u"\\" + child);
-            CHECK(paths(listing.children) == childPaths);
+            checkListing(listing, shown, row.children);
         }
     }
 }

@@ -1,6 +1,8 @@
+// Tests of the Windows long-path helpers.
+
+#include "fixtures_win.h"
 #include "long_path_win.h"
 #include "utf.h"
-#include "win_fixtures.h"
 
 #include <doctest/doctest.h>
 

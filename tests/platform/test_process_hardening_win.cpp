@@ -1,6 +1,8 @@
+// Tests of the process hardening on Windows.
+
+#include "fixtures_win.h"
 #include "process_hardening.h"
 #include "security_win.h"
-#include "win_fixtures.h"
 
 #include <doctest/doctest.h>
 

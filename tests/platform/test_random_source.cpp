@@ -1,3 +1,5 @@
+// Tests of the random source on both systems.
+
 #include "password_generator.h"
 #include "random_length.h"
 #include "system_random_source.h"

@@ -1,3 +1,5 @@
+// Tests of the session bus choice on Linux.
+
 #include "session_bus.h"
 #include "system_fixtures.h"
 

@@ -1,4 +1,6 @@
-#include "system_fixtures.h"
+// Tests of the user-name seam on Linux.
+
+#include "fixtures_posix.h"
 #include "system_user_name.h"
 #include "text_output.h"
 #include "utf.h"

@@ -1,3 +1,5 @@
+// How the platform tests show texts and bytes when a check fails.
+
 #pragma once
 
 #include "utf.h"

@@ -1,3 +1,5 @@
+// Texts and their Windows-1251 bytes, for the converter tests.
+
 #pragma once
 
 #include <optional>

@@ -1,3 +1,5 @@
+// The Qt tests' recorded events and services.
+
 #pragma once
 
 #include "qt_clipboard.h"

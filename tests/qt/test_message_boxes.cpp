@@ -1,3 +1,5 @@
+// Tests of the Qt message boxes.
+
 #include "qt_message_boxes.h"
 
 #include <QAbstractButton>

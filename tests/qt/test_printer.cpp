@@ -1,3 +1,5 @@
+// Tests of the Qt printer.
+
 #include "qt_printer.h"
 #include "runtime_error.h"
 #include "texts.h"

@@ -1,3 +1,5 @@
+// What the Qt window tests share: colours, places and lookups of controls.
+
 #pragma once
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// Stand-ins for every seam and for the windows' events, for the core, Qt and Win32 tests.
+
 #pragma once
 
 // Stand-ins for every seam and for the windows' events, shared by the core, Qt and Win32 tests. They
@@ -289,11 +291,17 @@ class RecordingFileWriter final : public FileWriter
 public:
     void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override
     {
-        if (failure)
-            throw FileWriteError(*failure, failureCode, oldFileMovedTo, newFileLeftAt);
+        if (failure) {
+            FileWriteError error(*failure, failureCode, oldFileMovedTo, newFileLeftAt);
+            error.setLink(link);
+            error.setEmptiedFileLeftAt(emptiedFileLeftAt);
+            throw error;
+        }
         written.push_back({spelt(target), std::string(bytes.begin(), bytes.end())});
         if (oldFileLeft)
             throw OldFileLeft(*oldFileLeft);
+        if (!emptiedFileLeftAt.empty())
+            throw EmptiedFileLeft(emptiedFileLeftAt);
     }
 
     std::vector<WrittenFile> written;
@@ -301,6 +309,9 @@ public:
     int failureCode = 0;
     NativePath oldFileMovedTo; // where a failure says the old file went
     NativePath newFileLeftAt;
+    NativePath link; // the link on the way a failure names
+    // An emptied temporary file left: beside a failure, or beside a write that is done.
+    NativePath emptiedFileLeftAt;
     // When set, every write is done and leaves the old file there.
     std::optional<NativePath> oldFileLeft;
 };
@@ -360,8 +371,17 @@ struct FakeServices
     // The same, with a clipboard of the test's own choosing.
     Services servicesWith(Clipboard& other)
     {
-        return {messages, printer, userName, random, programEnd, drives,
-                folders,  files,   encoder,  other,  clock};
+        return {.messages = messages,
+                .printer = printer,
+                .userName = userName,
+                .random = random,
+                .programEnd = programEnd,
+                .drives = drives,
+                .folders = folders,
+                .files = files,
+                .encoder = encoder,
+                .clipboard = other,
+                .clock = clock};
     }
 };
 

@@ -1,3 +1,5 @@
+// The Win32 tests' doctest main.
+
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 

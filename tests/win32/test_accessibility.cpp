@@ -1,7 +1,9 @@
-#include "frm_gen.h"
-#include "frm_save.h"
+// Tests of what screen readers hear of the Win32 windows.
+
 #include "texts.h"
 #include "view_helpers.h"
+#include "win_main_window.h"
+#include "win_save_dialog.h"
 
 #include <doctest/doctest.h>
 
@@ -47,8 +49,8 @@ TEST_CASE("each text box and list is named for assistive technology as the Linux
     REQUIRE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     IgnoredSaveDialogEvents saveEvents;
     {
-        FrmGen window;
-        FrmSave dialog(saveEvents);
+        WinMainWindow window;
+        WinSaveDialog dialog(saveEvents);
         struct Row
         {
             const char* name;
@@ -58,12 +60,12 @@ TEST_CASE("each text box and list is named for assistive technology as the Linux
             bool wineReadsIt;
         };
         const Row rows[] = {
-            {"txtdlin", window.control(FrmGenControl::LengthBox), texts::LengthToolTip, true},
-            {"txtPass", window.control(FrmGenControl::PasswordBox), texts::PasswordToolTip, true},
-            {"txtName", dialog.control(FrmSaveControl::NameBox), texts::NameLabel, true},
-            {"txtHave", dialog.control(FrmSaveControl::PurposeBox), texts::PurposeLabel, true},
-            {"dirEd", dialog.control(FrmSaveControl::FolderList), texts::FolderListName, false},
-            {"dskEd", dialog.control(FrmSaveControl::DriveList), texts::DriveListName, false},
+            {"txtdlin", window.control(MainWindowControl::LengthBox), texts::LengthToolTip, true},
+            {"txtPass", window.control(MainWindowControl::PasswordBox), texts::PasswordToolTip, true},
+            {"txtName", dialog.control(SaveDialogControl::NameBox), texts::NameLabel, true},
+            {"txtHave", dialog.control(SaveDialogControl::PurposeBox), texts::PurposeLabel, true},
+            {"dirEd", dialog.control(SaveDialogControl::FolderList), texts::FolderListName, false},
+            {"dskEd", dialog.control(SaveDialogControl::DriveList), texts::DriveListName, false},
         };
         for (const Row& row : rows) {
             SUBCASE(row.name)
@@ -78,9 +80,9 @@ TEST_CASE("each text box and list is named for assistive technology as the Linux
             }
         }
         // Buttons, check boxes and options are named by their captions.
-        CHECK(readable(accessibleName(window.control(FrmGenControl::GenerateButton))) ==
+        CHECK(readable(accessibleName(window.control(MainWindowControl::GenerateButton))) ==
               readable(texts::GenerateCaption));
-        CHECK(readable(accessibleName(dialog.control(FrmSaveControl::DocOption))) ==
+        CHECK(readable(accessibleName(dialog.control(SaveDialogControl::DocOption))) ==
               readable(texts::WordDocument));
     }
     CoUninitialize();

@@ -1,8 +1,10 @@
+// Tests of the Win32 clipboard.
+
 #include "fakes.h"
-#include "frm_gen.h"
 #include "main_window.h"
 #include "view_helpers.h"
 #include "win_clipboard.h"
+#include "win_main_window.h"
 
 #include <doctest/doctest.h>
 
@@ -170,7 +172,7 @@ struct ClipboardProgram
     // Selects the whole password and presses Ctrl+C in the box.
     void copyAll()
     {
-        const HWND box = window.control(FrmGenControl::PasswordBox);
+        const HWND box = window.control(MainWindowControl::PasswordBox);
         SendMessageW(box, EM_SETSEL, 0, -1);
         const HeldKey control(VK_CONTROL);
         pressKey(box, 'C');
@@ -185,7 +187,7 @@ struct ClipboardProgram
 
     FakeServices fakes;
     WinClipboard clipboard;
-    FrmGen window;
+    WinMainWindow window;
     ProgramState state;
     FakeSaveDialogs dialogs;
     MainWindowPresenter presenter{window, services(), state, dialogs};
@@ -207,11 +209,11 @@ TEST_CASE("the password box's Ctrl+C, Ctrl+Insert and context menu Copy reach th
         SUBCASE(row.name)
         {
             RecordingMainWindowEvents events;
-            FrmGen window;
+            WinMainWindow window;
             window.setEvents(events);
             window.show();
             window.setPasswordText(u"Rererere");
-            const HWND box = window.control(FrmGenControl::PasswordBox);
+            const HWND box = window.control(MainWindowControl::PasswordBox);
             SendMessageW(box, EM_SETSEL, 2, 5);
             const OtherProgram other;
             other.copy(u"before");

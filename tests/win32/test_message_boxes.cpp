@@ -1,7 +1,9 @@
-#include "frm_gen.h"
-#include "frm_save.h"
+// Tests of the Win32 message boxes.
+
 #include "view_helpers.h"
+#include "win_main_window.h"
 #include "win_message_boxes.h"
+#include "win_save_dialog.h"
 
 #include <doctest/doctest.h>
 
@@ -167,8 +169,8 @@ TEST_CASE("while a message box is open neither window takes the user's actions, 
 {
     RecordingMainWindowEvents events;
     IgnoredSaveDialogEvents saveEvents;
-    FrmGen window;
-    FrmSave dialog(saveEvents);
+    WinMainWindow window;
+    WinSaveDialog dialog(saveEvents);
     window.setEvents(events);
     window.show();
     dialog.show();

@@ -1,3 +1,5 @@
+// Tests of the Win32 printer.
+
 #include "runtime_error.h"
 #include "texts.h"
 #include "utf.h"

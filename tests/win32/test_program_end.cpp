@@ -1,7 +1,9 @@
-#include "frm_gen.h"
-#include "frm_save.h"
+// Tests of the Win32 program end.
+
 #include "view_helpers.h"
+#include "win_main_window.h"
 #include "win_program_end.h"
+#include "win_save_dialog.h"
 
 #include <doctest/doctest.h>
 
@@ -20,8 +22,8 @@ TEST_CASE("program end closes both windows at once and ends the message loop")
         {
             IgnoredMainWindowEvents mainEvents;
             IgnoredSaveDialogEvents saveEvents;
-            FrmGen window;
-            FrmSave dialog(saveEvents);
+            WinMainWindow window;
+            WinSaveDialog dialog(saveEvents);
             window.setEvents(mainEvents);
             window.show();
             if (row.dialogShown)

@@ -1,3 +1,5 @@
+// What the Win32 window tests share: places, styles and lookups of controls.
+
 #pragma once
 
 #include "stand_ins.h"

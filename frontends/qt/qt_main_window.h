@@ -1,3 +1,5 @@
+// The Qt main window: draws the main window and forwards the user's actions to the core.
+
 #pragma once
 
 #include "main_window.h"
@@ -14,12 +16,12 @@ class QTimer;
 namespace tamberly {
 
 // The main window. A QDialog, because its default button takes Enter and its cancel button Esc.
-class FrmGen : public QDialog, public MainWindowView
+class QtMainWindow : public QDialog, public MainWindowView
 {
     Q_OBJECT
 
 public:
-    explicit FrmGen(QWidget* parent = nullptr);
+    explicit QtMainWindow(QWidget* parent = nullptr);
 
     // Where the user's actions go; the timer starts ticking with it.
     void setEvents(MainWindowEvents& events);

@@ -1,7 +1,9 @@
+// Tests of the Qt main window.
+
 #include "dialog_font.h"
 #include "fakes.h"
-#include "frm_gen.h"
 #include "password_generator.h"
+#include "qt_main_window.h"
 #include "qt_text.h"
 #include "view_helpers.h"
 
@@ -110,7 +112,7 @@ bool showsWhole(QPlainTextEdit* box)
 
 } // namespace
 
-class TestFrmGenView : public QObject
+class TestQtMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -161,29 +163,29 @@ private:
     }
 
     std::unique_ptr<RecordingMainWindowEvents> m_events;
-    std::unique_ptr<FrmGen> m_window;
+    std::unique_ptr<QtMainWindow> m_window;
 };
 
-void TestFrmGenView::initTestCase()
+void TestQtMainWindow::initTestCase()
 {
     // The font the program sets: the layout is made for its metrics.
     QApplication::setFont(dialogFont());
 }
 
-void TestFrmGenView::init()
+void TestQtMainWindow::init()
 {
     m_events = std::make_unique<RecordingMainWindowEvents>();
-    m_window = std::make_unique<FrmGen>();
+    m_window = std::make_unique<QtMainWindow>();
     m_window->setEvents(*m_events);
 }
 
-void TestFrmGenView::cleanup()
+void TestQtMainWindow::cleanup()
 {
     m_window.reset();
     m_events.reset();
 }
 
-void TestFrmGenView::controls_data()
+void TestQtMainWindow::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
@@ -217,7 +219,7 @@ void TestFrmGenView::controls_data()
         false);
 }
 
-void TestFrmGenView::controls()
+void TestQtMainWindow::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
@@ -261,7 +263,7 @@ void TestFrmGenView::controls()
     }
 }
 
-void TestFrmGenView::windowFlags_data()
+void TestQtMainWindow::windowFlags_data()
 {
     QTest::addColumn<int>("flag");
     QTest::addColumn<bool>("set");
@@ -275,7 +277,7 @@ void TestFrmGenView::windowFlags_data()
     QTest::newRow("no help button") << int(Qt::WindowContextHelpButtonHint) << false;
 }
 
-void TestFrmGenView::windowFlags()
+void TestQtMainWindow::windowFlags()
 {
     QFETCH(int, flag);
     QFETCH(bool, set);
@@ -284,7 +286,7 @@ void TestFrmGenView::windowFlags()
     QVERIFY(m_window->isWindow());
 }
 
-void TestFrmGenView::windowPlaceAndSize()
+void TestQtMainWindow::windowPlaceAndSize()
 {
     QVERIFY(showActive(m_window.get()));
     QCOMPARE(m_window->objectName(), QStringLiteral("frmGen"));
@@ -296,7 +298,7 @@ void TestFrmGenView::windowPlaceAndSize()
     QCOMPARE(m_window->windowTitle(), QStringLiteral("Генератор паролей"));
 }
 
-void TestFrmGenView::startValues()
+void TestQtMainWindow::startValues()
 {
     QVERIFY(showActive(m_window.get()));
     QCOMPARE(QApplication::focusWidget(), control<QPushButton>("cmdGen"));
@@ -308,7 +310,7 @@ void TestFrmGenView::startValues()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmGenView::passwordBoxIsReadOnlyAndWraps()
+void TestQtMainWindow::passwordBoxIsReadOnlyAndWraps()
 {
     QVERIFY(showActive(m_window.get()));
     auto* box = control<QPlainTextEdit>("txtPass");
@@ -334,7 +336,7 @@ void TestFrmGenView::passwordBoxIsReadOnlyAndWraps()
         QVERIFY(layout->lineAt(i).naturalTextWidth() <= box->viewport()->width());
 }
 
-void TestFrmGenView::passwordShownWhole_data()
+void TestQtMainWindow::passwordShownWhole_data()
 {
     QTest::addColumn<QStringList>("pools");
     QTest::addColumn<int>("length");
@@ -347,7 +349,7 @@ void TestFrmGenView::passwordShownWhole_data()
     QTest::newRow("empty box") << QStringList() << 0 << false;
 }
 
-void TestFrmGenView::passwordShownWhole()
+void TestQtMainWindow::passwordShownWhole()
 {
     QFETCH(QStringList, pools);
     QFETCH(int, length);
@@ -373,7 +375,7 @@ void TestFrmGenView::passwordShownWhole()
     QCOMPARE(QString::fromStdU16String(m_window->passwordText()), text);
 }
 
-void TestFrmGenView::passwordBoxFont_data()
+void TestQtMainWindow::passwordBoxFont_data()
 {
     QTest::addColumn<QFont>("defaultFont");
 
@@ -382,13 +384,13 @@ void TestFrmGenView::passwordBoxFont_data()
     QTest::newRow("font that fits as it is") << liberationSans(6);
 }
 
-void TestFrmGenView::passwordBoxFont()
+void TestQtMainWindow::passwordBoxFont()
 {
     QFETCH(QFont, defaultFont);
 
     const ApplicationFont font(defaultFont);
     RecordingMainWindowEvents events;
-    FrmGen window;
+    QtMainWindow window;
     window.setEvents(events);
     QVERIFY(showActive(&window));
     auto* box = child<QPlainTextEdit>(&window, QStringLiteral("txtPass"));
@@ -422,7 +424,7 @@ void TestFrmGenView::passwordBoxFont()
     }
 }
 
-void TestFrmGenView::shortPasswordDrawnInDialogFont()
+void TestQtMainWindow::shortPasswordDrawnInDialogFont()
 {
     QVERIFY(showActive(m_window.get()));
     auto* box = control<QPlainTextEdit>("txtPass");
@@ -461,7 +463,7 @@ void TestFrmGenView::shortPasswordDrawnInDialogFont()
     QVERIFY(onScreen > inkHeight(drawn(small)));
 }
 
-void TestFrmGenView::tabOrder_data()
+void TestQtMainWindow::tabOrder_data()
 {
     QTest::addColumn<bool>("lengthInputShown");
     QTest::addColumn<int>("key");
@@ -485,7 +487,7 @@ void TestFrmGenView::tabOrder_data()
     QTest::newRow("Shift+Tab, length input hidden") << false << int(Qt::Key_Backtab) << hiddenBackward;
 }
 
-void TestFrmGenView::tabOrder()
+void TestQtMainWindow::tabOrder()
 {
     QFETCH(bool, lengthInputShown);
     QFETCH(int, key);
@@ -498,7 +500,7 @@ void TestFrmGenView::tabOrder()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmGenView::keys_data()
+void TestQtMainWindow::keys_data()
 {
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("key");
@@ -520,7 +522,7 @@ void TestFrmGenView::keys_data()
     QTest::newRow("Esc on the save button") << "cmdSave" << int(Qt::Key_Escape) << quit;
 }
 
-void TestFrmGenView::keys()
+void TestQtMainWindow::keys()
 {
     QFETCH(QString, focused);
     QFETCH(int, key);
@@ -536,7 +538,7 @@ void TestFrmGenView::keys()
     QVERIFY(m_window->isVisible());
 }
 
-void TestFrmGenView::closeRequestQuits()
+void TestQtMainWindow::closeRequestQuits()
 {
     QVERIFY(showActive(m_window.get()));
     // As the window system sends it when the user closes the window from outside.
@@ -546,7 +548,7 @@ void TestFrmGenView::closeRequestQuits()
     QVERIFY(m_window->isVisible());
 }
 
-void TestFrmGenView::copyReachesItsEvent_data()
+void TestQtMainWindow::copyReachesItsEvent_data()
 {
     QTest::addColumn<QString>("way");
 
@@ -555,7 +557,7 @@ void TestFrmGenView::copyReachesItsEvent_data()
     QTest::newRow("the context menu's Copy") << "menu";
 }
 
-void TestFrmGenView::copyReachesItsEvent()
+void TestQtMainWindow::copyReachesItsEvent()
 {
     QFETCH(QString, way);
 
@@ -588,7 +590,7 @@ void TestFrmGenView::copyReachesItsEvent()
     QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), QStringLiteral("Rererere"));
 }
 
-void TestFrmGenView::selecting_data()
+void TestQtMainWindow::selecting_data()
 {
     QTest::addColumn<QString>("gesture");
     QTest::addColumn<QString>("selected");
@@ -609,7 +611,7 @@ void TestFrmGenView::selecting_data()
                                                    << "rer";
 }
 
-void TestFrmGenView::selecting()
+void TestQtMainWindow::selecting()
 {
     QFETCH(QString, gesture);
     QFETCH(QString, selected);
@@ -660,7 +662,7 @@ void TestFrmGenView::selecting()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmGenView::buttonsReachTheirEvents_data()
+void TestQtMainWindow::buttonsReachTheirEvents_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("event");
@@ -679,7 +681,7 @@ void TestFrmGenView::buttonsReachTheirEvents_data()
                                << "about";
 }
 
-void TestFrmGenView::buttonsReachTheirEvents()
+void TestQtMainWindow::buttonsReachTheirEvents()
 {
     QFETCH(QString, button);
     QFETCH(QString, event);
@@ -689,10 +691,10 @@ void TestFrmGenView::buttonsReachTheirEvents()
     QCOMPARE(callsOf(m_events->calls), QStringList{event});
 }
 
-void TestFrmGenView::timerTicksOnlyOnceEventsAreSet()
+void TestQtMainWindow::timerTicksOnlyOnceEventsAreSet()
 {
     RecordingMainWindowEvents events;
-    FrmGen window;
+    QtMainWindow window;
     auto* timer = child<QTimer>(&window, QStringLiteral("tmrEd"));
     QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     QCOMPARE(timer->interval(), 1);
@@ -706,7 +708,7 @@ void TestFrmGenView::timerTicksOnlyOnceEventsAreSet()
     QVERIFY(events.calls.empty());
 }
 
-void TestFrmGenView::caption_data()
+void TestQtMainWindow::caption_data()
 {
     QTest::addColumn<QString>("caption");
 
@@ -714,7 +716,7 @@ void TestFrmGenView::caption_data()
     QTest::newRow("trailing blanks kept") << QStringLiteral("Генератор паролей для пользователя:   ");
 }
 
-void TestFrmGenView::caption()
+void TestQtMainWindow::caption()
 {
     QFETCH(QString, caption);
     QVERIFY(showActive(m_window.get()));
@@ -723,7 +725,7 @@ void TestFrmGenView::caption()
     QCOMPARE(m_window->windowHandle()->title(), caption);
 }
 
-void TestFrmGenView::lengthText_data()
+void TestQtMainWindow::lengthText_data()
 {
     QTest::addColumn<QString>("typed");
 
@@ -735,14 +737,14 @@ void TestFrmGenView::lengthText_data()
     QTest::newRow("no length limit") << QString(40000, u'9');
 }
 
-void TestFrmGenView::lengthText()
+void TestQtMainWindow::lengthText()
 {
     QFETCH(QString, typed);
     control<QLineEdit>("txtdlin")->setText(typed);
     QCOMPARE(QString::fromStdU16String(m_window->lengthText()), typed);
 }
 
-void TestFrmGenView::checkValues_data()
+void TestQtMainWindow::checkValues_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<int>("state");
@@ -756,7 +758,7 @@ void TestFrmGenView::checkValues_data()
     QTest::newRow("euphony grayed") << "chkBlag" << int(Qt::PartiallyChecked) << 2;
 }
 
-void TestFrmGenView::checkValues()
+void TestQtMainWindow::checkValues()
 {
     QFETCH(QString, box);
     QFETCH(int, state);
@@ -772,7 +774,7 @@ void TestFrmGenView::checkValues()
              state == Qt::Checked ? 0 : 1);
 }
 
-void TestFrmGenView::passwordText_data()
+void TestQtMainWindow::passwordText_data()
 {
     QTest::addColumn<QString>("password");
 
@@ -782,7 +784,7 @@ void TestFrmGenView::passwordText_data()
     QTest::newRow("longest") << QString(254, u'+');
 }
 
-void TestFrmGenView::passwordText()
+void TestQtMainWindow::passwordText()
 {
     QFETCH(QString, password);
     m_window->setPasswordText(u"stale");
@@ -791,7 +793,7 @@ void TestFrmGenView::passwordText()
     QCOMPARE(QString::fromStdU16String(m_window->passwordText()), password);
 }
 
-void TestFrmGenView::lengthInputVisibility_data()
+void TestQtMainWindow::lengthInputVisibility_data()
 {
     QTest::addColumn<bool>("visible");
 
@@ -799,7 +801,7 @@ void TestFrmGenView::lengthInputVisibility_data()
     QTest::newRow("shown again") << true;
 }
 
-void TestFrmGenView::lengthInputVisibility()
+void TestQtMainWindow::lengthInputVisibility()
 {
     QFETCH(bool, visible);
     QVERIFY(showActive(m_window.get()));
@@ -815,5 +817,5 @@ void TestFrmGenView::lengthInputVisibility()
     QCOMPARE(QString::fromStdU16String(m_window->lengthText()), QStringLiteral("17"));
 }
 
-QTEST_MAIN(TestFrmGenView)
-#include "test_frm_gen_view.moc"
+QTEST_MAIN(TestQtMainWindow)
+#include "test_main_window_view.moc"

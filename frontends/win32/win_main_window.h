@@ -1,3 +1,5 @@
+// The Win32 main window: draws the main window and forwards the user's actions to the core.
+
 #pragma once
 
 #include "main_window.h"
@@ -7,37 +9,22 @@
 
 namespace tamberly {
 
-// The main window's controls, each beside its object name, by which the Linux program and the tests know
-// it. Enter reaches the window as IDOK and Esc as IDCANCEL, so those are Generate's and Quit's.
-enum class FrmGenControl : int {
-    GenerateButton = IDOK, // cmdGen
-    QuitButton = IDCANCEL, // cmdQuit
-    LengthBox = 101,       // txtdlin
-    LengthLabel,           // lblLong
-    PasswordBox,           // txtPass
-    RandomLengthCheck,     // chkRandomDlina
-    MaximumLabel,          // lblMax
-    PrintButton,           // cmdPrint
-    EuphonyCheck,          // chkBlag
-    ClearButton,           // lblClear
-    SaveButton,            // cmdSave
-    AboutButton,           // Комманда1
-};
-
 // The main window: a caption without a system menu or a close button, a fixed border, its place on
 // the screen fixed. It reports the user's actions and ticks of its 1 ms timer, which the system
 // stretches to its 10 ms floor.
-class FrmGen final : public Window, public MainWindowView
+class WinMainWindow final : public Window, public MainWindowView
 {
 public:
-    FrmGen();
-    ~FrmGen() override;
+    WinMainWindow();
+    ~WinMainWindow() override;
 
     // Where the user's actions go; the timer starts ticking with it.
     void setEvents(MainWindowEvents& events);
     // Shows the window with the focus on Generate.
     void show();
-    HWND control(FrmGenControl id) const;
+    // A control of the main window, by its place in the window's description; its object name there
+    // is the one the Linux program and the tests know it by.
+    HWND control(MainWindowControl control) const;
 
     void setCaption(std::u16string_view caption) override;
     std::u16string lengthText() const override;
@@ -50,12 +37,12 @@ public:
 
 protected:
     const POINT* clientOrigin() const override;
+    void onCommand(int id, int code, HWND from) override;
+    void onTimer(UINT_PTR timer) override;
+    void onClose() override;
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static int idOf(std::size_t index);
-    void buildControls();
-    void command(int id, HWND from);
     // The window's font's pixel size, and the password box's font at a pixel size: the window's own
     // at its size, else one made once.
     int dialogFontSize() const;

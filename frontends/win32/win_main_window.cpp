@@ -1,6 +1,9 @@
-#include "frm_gen.h"
+// The Win32 main window: draws the main window and forwards the user's actions to the core.
+
+#include "win_main_window.h"
 
 #include "controls.h"
+#include "described_controls.h"
 #include "password_box_fit.h"
 #include "password_copy.h"
 #include "secret_text.h"
@@ -18,11 +21,6 @@ constexpr UINT_PTR TickTimer = 1;
 // The system raises it to its own floor, 10 ms.
 constexpr UINT TickInterval = 1;
 
-constexpr int id(FrmGenControl control)
-{
-    return static_cast<int>(control);
-}
-
 // Whether the box shows its text whole in the font: the edit draws whole lines only, so every line
 // must stand inside its text rectangle.
 bool showsWhole(HWND box, HFONT font)
@@ -37,44 +35,29 @@ bool showsWhole(HWND box, HFONT font)
 
 } // namespace
 
-FrmGen::FrmGen()
+WinMainWindow::WinMainWindow()
 {
     create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, MainWindow.caption,
            MainWindow.clientWidth, MainWindow.clientHeight);
-    buildControls();
-    rememberFocus(control(FrmGenControl::GenerateButton));
+    makeDescribedControls<MainWindowControl>(*this, MainWindowControls);
+    rememberFocus(control(MainWindowControl::GenerateButton));
 }
 
-FrmGen::~FrmGen()
+WinMainWindow::~WinMainWindow()
 {
     if (handle())
         KillTimer(handle(), TickTimer);
     dropPasswordFonts();
 }
 
-int FrmGen::idOf(std::size_t index)
-{
-    // Enter reaches the window as IDOK and Esc as IDCANCEL: Generate's and Quit's.
-    constexpr int first = static_cast<int>(FrmGenControl::LengthBox);
-    return index == 0 ? IDOK : index == 1 ? IDCANCEL : first + static_cast<int>(index) - 2;
-}
-
-void FrmGen::buildControls()
-{
-    static_assert(static_cast<int>(FrmGenControl::AboutButton) ==
-                      static_cast<int>(FrmGenControl::LengthBox) + MainWindowControls.size() - 3,
-                  "one id for each control of the main window's description, in its order");
-    makeControls(MainWindowControls, idOf);
-}
-
-int FrmGen::dialogFontSize() const
+int WinMainWindow::dialogFontSize() const
 {
     LOGFONTW logFont{};
     GetObjectW(font(), sizeof logFont, &logFont);
     return std::abs(static_cast<int>(logFont.lfHeight));
 }
 
-HFONT FrmGen::passwordFont(int size)
+HFONT WinMainWindow::passwordFont(int size)
 {
     if (size == dialogFontSize())
         return font();
@@ -92,62 +75,49 @@ HFONT FrmGen::passwordFont(int size)
     return made;
 }
 
-void FrmGen::dropPasswordFonts()
+void WinMainWindow::dropPasswordFonts()
 {
     for (const auto& [size, made] : m_passwordFonts)
         DeleteObject(made);
     m_passwordFonts.clear();
 }
 
-const POINT* FrmGen::clientOrigin() const
+const POINT* WinMainWindow::clientOrigin() const
 {
     static constexpr POINT origin{MainWindow.left, MainWindow.top};
     return &origin;
 }
 
-HWND FrmGen::control(FrmGenControl control) const
+HWND WinMainWindow::control(MainWindowControl control) const
 {
-    return GetDlgItem(handle(), id(control));
+    return GetDlgItem(handle(), controlId(control));
 }
 
-void FrmGen::setEvents(MainWindowEvents& events)
+void WinMainWindow::setEvents(MainWindowEvents& events)
 {
     m_events = &events;
     SetTimer(handle(), TickTimer, TickInterval, nullptr);
 }
 
-void FrmGen::show()
+void WinMainWindow::show()
 {
     ShowWindow(handle(), SW_SHOW);
     SetForegroundWindow(handle());
-    SetFocus(control(FrmGenControl::GenerateButton));
+    SetFocus(control(MainWindowControl::GenerateButton));
 }
 
-LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT WinMainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED)
-            command(LOWORD(wParam), reinterpret_cast<HWND>(lParam));
-        return 0;
-    case WM_TIMER:
-        if (wParam == TickTimer && m_events)
-            m_events->tick();
-        return 0;
     case PasswordCopyRequest:
         if (m_events)
             m_events->copy();
-        return 0;
-    case WM_CLOSE:
-        // A close request from the window system ends the program, as Quit does.
-        if (m_events)
-            m_events->quit();
         return 0;
     case WM_DPICHANGED: {
         // The window's font is made anew for the new resolution; the password is fitted to it again.
         std::u16string shown = passwordText();
         const ScopedWipe wipeShown(shown);
-        const HWND box = control(FrmGenControl::PasswordBox);
+        const HWND box = control(MainWindowControl::PasswordBox);
         SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
         dropPasswordFonts();
         const LRESULT result = defaultProcedure(message, wParam, lParam);
@@ -159,35 +129,48 @@ LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void FrmGen::command(int commandId, HWND from)
+void WinMainWindow::onTimer(UINT_PTR timer)
 {
-    if (!m_events)
+    if (timer == TickTimer && m_events)
+        m_events->tick();
+}
+
+void WinMainWindow::onClose()
+{
+    // A close request from the window system ends the program, as Quit does.
+    if (m_events)
+        m_events->quit();
+}
+
+void WinMainWindow::onCommand(int commandId, int code, HWND from)
+{
+    if (!m_events || code != BN_CLICKED)
         return;
     // Enter reaches the window as Generate's; a command button with the focus takes it instead.
-    if (commandId == id(FrmGenControl::GenerateButton)) {
+    if (commandId == controlId(MainWindowControl::GenerateButton)) {
         const HWND focus = GetFocus();
         const int focused = focus && GetParent(focus) == handle() ? GetDlgCtrlID(focus) : 0;
         if (focus != from && focused != commandId &&
             (SendMessageW(focus, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON))
             commandId = focused;
     }
-    switch (static_cast<FrmGenControl>(commandId)) {
-    case FrmGenControl::GenerateButton:
+    switch (commandId) {
+    case controlId(MainWindowControl::GenerateButton):
         m_events->generate();
         break;
-    case FrmGenControl::QuitButton:
+    case controlId(MainWindowControl::QuitButton):
         m_events->quit();
         break;
-    case FrmGenControl::PrintButton:
+    case controlId(MainWindowControl::PrintButton):
         m_events->print();
         break;
-    case FrmGenControl::ClearButton:
+    case controlId(MainWindowControl::ClearButton):
         m_events->clear();
         break;
-    case FrmGenControl::SaveButton:
+    case controlId(MainWindowControl::SaveButton):
         m_events->save();
         break;
-    case FrmGenControl::AboutButton:
+    case controlId(MainWindowControl::AboutButton):
         m_events->about();
         break;
     default:
@@ -195,36 +178,36 @@ void FrmGen::command(int commandId, HWND from)
     }
 }
 
-void FrmGen::setCaption(std::u16string_view caption)
+void WinMainWindow::setCaption(std::u16string_view caption)
 {
     SetWindowTextW(handle(), wide(caption).c_str());
 }
 
-std::u16string FrmGen::lengthText() const
+std::u16string WinMainWindow::lengthText() const
 {
-    return windowText(control(FrmGenControl::LengthBox));
+    return windowText(control(MainWindowControl::LengthBox));
 }
 
-CheckValue FrmGen::randomLengthValue() const
+CheckValue WinMainWindow::randomLengthValue() const
 {
     if (!m_randomLengthCheck)
-        m_randomLengthCheck = control(FrmGenControl::RandomLengthCheck);
+        m_randomLengthCheck = control(MainWindowControl::RandomLengthCheck);
     return checkValue(m_randomLengthCheck);
 }
 
-CheckValue FrmGen::euphonyValue() const
+CheckValue WinMainWindow::euphonyValue() const
 {
-    return checkValue(control(FrmGenControl::EuphonyCheck));
+    return checkValue(control(MainWindowControl::EuphonyCheck));
 }
 
-std::u16string FrmGen::passwordText() const
+std::u16string WinMainWindow::passwordText() const
 {
-    return windowText(control(FrmGenControl::PasswordBox));
+    return windowText(control(MainWindowControl::PasswordBox));
 }
 
-std::u16string FrmGen::selectedPasswordText() const
+std::u16string WinMainWindow::selectedPasswordText() const
 {
-    const HWND box = control(FrmGenControl::PasswordBox);
+    const HWND box = control(MainWindowControl::PasswordBox);
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
@@ -235,10 +218,10 @@ std::u16string FrmGen::selectedPasswordText() const
     return shown.substr(start, end - start);
 }
 
-void FrmGen::setPasswordText(std::u16string_view text)
+void WinMainWindow::setPasswordText(std::u16string_view text)
 {
     std::wstring shown = wide(text);
-    const HWND box = control(FrmGenControl::PasswordBox);
+    const HWND box = control(MainWindowControl::PasswordBox);
     // The trial sizes are not drawn: only the one chosen reaches the screen.
     SendMessageW(box, WM_SETREDRAW, FALSE, 0);
     SetWindowTextW(box, shown.c_str());
@@ -250,15 +233,15 @@ void FrmGen::setPasswordText(std::u16string_view text)
     InvalidateRect(box, nullptr, TRUE);
 }
 
-void FrmGen::setLengthInputVisible(bool visible)
+void WinMainWindow::setLengthInputVisible(bool visible)
 {
     // Every tick asks; only a change reaches the controls.
     if (visible == m_lengthInputVisible)
         return;
     m_lengthInputVisible = visible;
-    setVisible(control(FrmGenControl::LengthBox), visible);
-    setVisible(control(FrmGenControl::MaximumLabel), visible);
-    setVisible(control(FrmGenControl::LengthLabel), visible);
+    setVisible(control(MainWindowControl::LengthBox), visible);
+    setVisible(control(MainWindowControl::MaximumLabel), visible);
+    setVisible(control(MainWindowControl::LengthLabel), visible);
 }
 
 } // namespace tamberly

@@ -1,4 +1,6 @@
-#include "password_box.h"
+// The Qt password box's fit: lines broken anywhere and the font size the core picks.
+
+#include "password_fit.h"
 
 #include "password_box_fit.h"
 

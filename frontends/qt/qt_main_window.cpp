@@ -1,8 +1,10 @@
-#include "frm_gen.h"
+// The Qt main window: draws the main window and forwards the user's actions to the core.
+
+#include "qt_main_window.h"
 
 #include "described_controls.h"
-#include "password_box.h"
 #include "password_edit.h"
+#include "password_fit.h"
 #include "qt_text.h"
 
 #include <QCheckBox>
@@ -27,7 +29,8 @@ CheckValue checkValue(const QCheckBox* box)
     return CheckValue::Grayed;
 }
 
-FrmGen::FrmGen(QWidget* parent) : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+QtMainWindow::QtMainWindow(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     applyDescription(this, MainWindow);
     setSizeGripEnabled(false);
@@ -41,13 +44,13 @@ FrmGen::FrmGen(QWidget* parent) : QDialog(parent, Qt::Window | Qt::CustomizeWind
     connect(m_tickTimer, &QTimer::timeout, this, [this] { m_events->tick(); });
 }
 
-void FrmGen::setEvents(MainWindowEvents& events)
+void QtMainWindow::setEvents(MainWindowEvents& events)
 {
     m_events = &events;
     m_tickTimer->start();
 }
 
-void FrmGen::buildControls()
+void QtMainWindow::buildControls()
 {
     const std::vector<QWidget*> controls = makeControls(this, MainWindowControls);
     const auto made = [&](MainWindowControl control) { return controls[static_cast<std::size_t>(control)]; };
@@ -74,42 +77,42 @@ void FrmGen::buildControls()
     connect(password, &PasswordEdit::copyRequested, this, [this] { m_events->copy(); });
 }
 
-void FrmGen::setCaption(std::u16string_view caption)
+void QtMainWindow::setCaption(std::u16string_view caption)
 {
     setWindowTitle(qt(caption));
 }
 
-std::u16string FrmGen::lengthText() const
+std::u16string QtMainWindow::lengthText() const
 {
     return u16(m_lengthBox->text());
 }
 
-CheckValue FrmGen::randomLengthValue() const
+CheckValue QtMainWindow::randomLengthValue() const
 {
     return checkValue(m_randomLengthCheck);
 }
 
-CheckValue FrmGen::euphonyValue() const
+CheckValue QtMainWindow::euphonyValue() const
 {
     return checkValue(m_euphonyCheck);
 }
 
-std::u16string FrmGen::passwordText() const
+std::u16string QtMainWindow::passwordText() const
 {
     return u16(m_passwordBox->toPlainText());
 }
 
-std::u16string FrmGen::selectedPasswordText() const
+std::u16string QtMainWindow::selectedPasswordText() const
 {
     return u16(m_passwordBox->textCursor().selectedText());
 }
 
-void FrmGen::setPasswordText(std::u16string_view text)
+void QtMainWindow::setPasswordText(std::u16string_view text)
 {
     showPassword(m_passwordBox, qt(text));
 }
 
-void FrmGen::setLengthInputVisible(bool visible)
+void QtMainWindow::setLengthInputVisible(bool visible)
 {
     // Qt returns at once for a visibility a widget already has.
     m_lengthBox->setVisible(visible);
@@ -117,7 +120,7 @@ void FrmGen::setLengthInputVisible(bool visible)
     m_lengthLabel->setVisible(visible);
 }
 
-void FrmGen::reject()
+void QtMainWindow::reject()
 {
     // Esc and a close request from the window system both end the program, like Quit.
     if (m_events)

@@ -1,3 +1,5 @@
+// Temporary folders, environment and working folder for the Linux platform tests.
+
 #pragma once
 
 #include <stdlib.h>

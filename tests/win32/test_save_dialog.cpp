@@ -1,5 +1,8 @@
-#include "frm_save.h"
+// Tests of the Win32 save dialog.
+
+#include "described_controls.h"
 #include "view_helpers.h"
+#include "win_save_dialog.h"
 
 #include <doctest/doctest.h>
 
@@ -22,12 +25,12 @@ struct SaveDialogFixture
         dialog.showFolder(listing);
     }
 
-    HWND control(FrmSaveControl id) const { return dialog.control(id); }
+    HWND control(SaveDialogControl id) const { return dialog.control(id); }
 
     // The folder list's entries as it shows them.
     std::vector<std::string> listTexts() const
     {
-        const HWND list = control(FrmSaveControl::FolderList);
+        const HWND list = control(SaveDialogControl::FolderList);
         std::vector<std::string> texts;
         const auto count = SendMessageW(list, LB_GETCOUNT, 0, 0);
         for (LRESULT i = 0; i < count; ++i) {
@@ -40,14 +43,14 @@ struct SaveDialogFixture
 
     void highlight(LRESULT entry) const
     {
-        SendMessageW(control(FrmSaveControl::FolderList), LB_SETCURSEL, entry, 0);
+        SendMessageW(control(SaveDialogControl::FolderList), LB_SETCURSEL, entry, 0);
     }
 
     // As the list reports a double-click on its highlighted entry.
     void doubleClick(LRESULT entry) const
     {
         highlight(entry);
-        const HWND list = control(FrmSaveControl::FolderList);
+        const HWND list = control(SaveDialogControl::FolderList);
         SendMessageW(dialog.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), LBN_DBLCLK),
                      reinterpret_cast<LPARAM>(list));
     }
@@ -57,13 +60,13 @@ struct SaveDialogFixture
         {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}, {u"Анна", u"C:\\Users\\Анна"}},
         {{u"Documents", u"C:\\Users\\Анна\\Documents"}, {u"Фото", u"C:\\Users\\Анна\\Фото"}}};
     RecordingSaveDialogEvents events;
-    FrmSave dialog{events};
+    WinSaveDialog dialog{events};
 };
 
 struct ControlRow
 {
     const char* name;
-    FrmSaveControl id;
+    SaveDialogControl id;
     const wchar_t* className;
     std::u16string_view caption;
     TwipsPlace place;
@@ -71,27 +74,26 @@ struct ControlRow
 
 // The layout table, in tab order.
 const ControlRow controls[] = {
-    {"dirEd", FrmSaveControl::FolderList, WC_LISTBOXW, u"", {120, 120, 2175, 2115}},
+    {"dirEd", SaveDialogControl::FolderList, WC_LISTBOXW, u"", {120, 120, 2175, 2115}},
     {"stgOther",
-     FrmSaveControl::OtherOption,
+     SaveDialogControl::OtherOption,
      WC_BUTTONW,
      u"Другой формат: (введите имя файла и расширение)",
      {2520, 1680, 2655, 555}},
-    {"stgDoc", FrmSaveControl::DocOption, WC_BUTTONW, u"Документ Microsoft Word", {2520, 720, 2415, 255}},
-    {"stgTxt", FrmSaveControl::TxtOption, WC_BUTTONW, u"Текстовый документ (.txt)", {2520, 1200, 2415, 375}},
-    {"txtName", FrmSaveControl::NameBox, WC_EDITW, u"MyPassword", {1080, 2400, 3975, 375}},
-    {"lblName", FrmSaveControl::NameLabel, WC_STATICW, u"Имя файла ", {120, 2520, 855, 255}},
-    {"cmdOK", FrmSaveControl::OkButton, WC_BUTTONW, u"\u041E\u041A", {4200, 3120, 855, 375}},
-    {"cmdCancel", FrmSaveControl::CancelButton, WC_BUTTONW, u"Отмена", {3120, 3120, 975, 375}},
-    {"txtHave", FrmSaveControl::PurposeBox, WC_EDITW, u"Для всего", {1080, 3000, 1815, 375}},
-    {"lblHave", FrmSaveControl::PurposeLabel, WC_STATICW, u"Для чего пароль", {120, 3000, 855, 495}},
-    {"dskEd", FrmSaveControl::DriveList, WC_COMBOBOXW, u"c: [System]", {2640, 120, 2175, 315}},
+    {"stgDoc", SaveDialogControl::DocOption, WC_BUTTONW, u"Документ Microsoft Word", {2520, 720, 2415, 255}},
+    {"stgTxt",
+     SaveDialogControl::TxtOption,
+     WC_BUTTONW,
+     u"Текстовый документ (.txt)",
+     {2520, 1200, 2415, 375}},
+    {"txtName", SaveDialogControl::NameBox, WC_EDITW, u"MyPassword", {1080, 2400, 3975, 375}},
+    {"lblName", SaveDialogControl::NameLabel, WC_STATICW, u"Имя файла ", {120, 2520, 855, 255}},
+    {"cmdOK", SaveDialogControl::OkButton, WC_BUTTONW, u"\u041E\u041A", {4200, 3120, 855, 375}},
+    {"cmdCancel", SaveDialogControl::CancelButton, WC_BUTTONW, u"Отмена", {3120, 3120, 975, 375}},
+    {"txtHave", SaveDialogControl::PurposeBox, WC_EDITW, u"Для всего", {1080, 3000, 1815, 375}},
+    {"lblHave", SaveDialogControl::PurposeLabel, WC_STATICW, u"Для чего пароль", {120, 3000, 855, 495}},
+    {"dskEd", SaveDialogControl::DriveList, WC_COMBOBOXW, u"c: [System]", {2640, 120, 2175, 315}},
 };
-
-int id(FrmSaveControl control)
-{
-    return static_cast<int>(control);
-}
 
 } // namespace
 
@@ -131,19 +133,19 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the save dialog's controls carry their sty
     struct Row
     {
         const char* name;
-        FrmSaveControl id;
+        SaveDialogControl id;
         LONG set;
         LONG clear;
     };
     const Row rows[] = {
-        {"dirEd keeps its height and reports double-clicks", FrmSaveControl::FolderList,
+        {"dirEd keeps its height and reports double-clicks", SaveDialogControl::FolderList,
          LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_TABSTOP, 0},
-        {"dskEd is a drop-down list", FrmSaveControl::DriveList, CBS_DROPDOWNLIST | WS_TABSTOP, 0},
-        {"stgOther opens the group", FrmSaveControl::OtherOption, BS_AUTORADIOBUTTON | WS_GROUP, 0},
-        {"stgDoc", FrmSaveControl::DocOption, BS_AUTORADIOBUTTON, WS_GROUP},
-        {"txtName closes the group", FrmSaveControl::NameBox, WS_GROUP | WS_TABSTOP, ES_MULTILINE},
-        {"cmdOK is no default button", FrmSaveControl::OkButton, WS_TABSTOP, BS_DEFPUSHBUTTON},
-        {"lblHave takes no focus", FrmSaveControl::PurposeLabel, 0, WS_TABSTOP},
+        {"dskEd is a drop-down list", SaveDialogControl::DriveList, CBS_DROPDOWNLIST | WS_TABSTOP, 0},
+        {"stgOther opens the group", SaveDialogControl::OtherOption, BS_AUTORADIOBUTTON | WS_GROUP, 0},
+        {"stgDoc", SaveDialogControl::DocOption, BS_AUTORADIOBUTTON, WS_GROUP},
+        {"txtName closes the group", SaveDialogControl::NameBox, WS_GROUP | WS_TABSTOP, ES_MULTILINE},
+        {"cmdOK is no default button", SaveDialogControl::OkButton, WS_TABSTOP, BS_DEFPUSHBUTTON},
+        {"lblHave takes no focus", SaveDialogControl::PurposeLabel, 0, WS_TABSTOP},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -161,15 +163,15 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the save dialog starts with its values")
     CHECK(dialog.isChosen(FileOption::Txt));
     CHECK_FALSE(dialog.isChosen(FileOption::Doc));
     CHECK_FALSE(dialog.isChosen(FileOption::Other));
-    CHECK(SendMessageW(control(FrmSaveControl::DriveList), CB_GETCURSEL, 0, 0) == 1);
+    CHECK(SendMessageW(control(SaveDialogControl::DriveList), CB_GETCURSEL, 0, 0) == 1);
 }
 
 TEST_CASE_FIXTURE(SaveDialogFixture, "choosing an option un-chooses the others")
 {
-    SendMessageW(control(FrmSaveControl::DocOption), BM_CLICK, 0, 0);
+    SendMessageW(control(SaveDialogControl::DocOption), BM_CLICK, 0, 0);
     CHECK(dialog.isChosen(FileOption::Doc));
     CHECK_FALSE(dialog.isChosen(FileOption::Txt));
-    SendMessageW(control(FrmSaveControl::OtherOption), BM_CLICK, 0, 0);
+    SendMessageW(control(SaveDialogControl::OtherOption), BM_CLICK, 0, 0);
     CHECK(dialog.isChosen(FileOption::Other));
     CHECK_FALSE(dialog.isChosen(FileOption::Doc));
     CHECK(events.calls.empty());
@@ -179,17 +181,18 @@ TEST_CASE_FIXTURE(SaveDialogFixture,
                   "Tab goes round in tab order and enters the file types at the chosen one")
 {
     dialog.show();
-    const auto roundWith = [](FrmSaveControl option) {
-        return std::vector<int>{id(FrmSaveControl::FolderList),   id(option),
-                                id(FrmSaveControl::NameBox),      id(FrmSaveControl::OkButton),
-                                id(FrmSaveControl::CancelButton), id(FrmSaveControl::PurposeBox),
-                                id(FrmSaveControl::DriveList)};
+    const auto roundWith = [](SaveDialogControl option) {
+        return std::vector<int>{
+            controlId(SaveDialogControl::FolderList),   controlId(option),
+            controlId(SaveDialogControl::NameBox),      controlId(SaveDialogControl::OkButton),
+            controlId(SaveDialogControl::CancelButton), controlId(SaveDialogControl::PurposeBox),
+            controlId(SaveDialogControl::DriveList)};
     };
-    CHECK(joined(tabRound(dialog.handle(), control(FrmSaveControl::FolderList))) ==
-          joined(roundWith(FrmSaveControl::TxtOption)));
-    SendMessageW(control(FrmSaveControl::DocOption), BM_CLICK, 0, 0);
-    CHECK(joined(tabRound(dialog.handle(), control(FrmSaveControl::FolderList))) ==
-          joined(roundWith(FrmSaveControl::DocOption)));
+    CHECK(joined(tabRound(dialog.handle(), control(SaveDialogControl::FolderList))) ==
+          joined(roundWith(SaveDialogControl::TxtOption)));
+    SendMessageW(control(SaveDialogControl::DocOption), BM_CLICK, 0, 0);
+    CHECK(joined(tabRound(dialog.handle(), control(SaveDialogControl::FolderList))) ==
+          joined(roundWith(SaveDialogControl::DocOption)));
 }
 
 TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the file types")
@@ -197,20 +200,21 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the f
     struct Row
     {
         const char* name;
-        FrmSaveControl from;
+        SaveDialogControl from;
         WPARAM key;
-        FrmSaveControl to;
+        SaveDialogControl to;
         FileOption chosen;
     };
     // The group in tab order: stgOther, stgDoc, stgTxt.
     const Row rows[] = {
-        {"down from the last wraps to the first", FrmSaveControl::TxtOption, VK_DOWN,
-         FrmSaveControl::OtherOption, FileOption::Other},
-        {"up from the last", FrmSaveControl::TxtOption, VK_UP, FrmSaveControl::DocOption, FileOption::Doc},
-        {"right from the first", FrmSaveControl::OtherOption, VK_RIGHT, FrmSaveControl::DocOption,
+        {"down from the last wraps to the first", SaveDialogControl::TxtOption, VK_DOWN,
+         SaveDialogControl::OtherOption, FileOption::Other},
+        {"up from the last", SaveDialogControl::TxtOption, VK_UP, SaveDialogControl::DocOption,
          FileOption::Doc},
-        {"left from the first wraps to the last", FrmSaveControl::OtherOption, VK_LEFT,
-         FrmSaveControl::TxtOption, FileOption::Txt},
+        {"right from the first", SaveDialogControl::OtherOption, VK_RIGHT, SaveDialogControl::DocOption,
+         FileOption::Doc},
+        {"left from the first wraps to the last", SaveDialogControl::OtherOption, VK_LEFT,
+         SaveDialogControl::TxtOption, FileOption::Txt},
     };
     dialog.show();
     for (const Row& row : rows) {
@@ -226,9 +230,9 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the arrow keys move the choice round the f
 
 TEST_CASE_FIXTURE(SaveDialogFixture, "labels and option buttons are teal")
 {
-    for (const FrmSaveControl teal :
-         {FrmSaveControl::NameLabel, FrmSaveControl::PurposeLabel, FrmSaveControl::OtherOption,
-          FrmSaveControl::DocOption, FrmSaveControl::TxtOption}) {
+    for (const SaveDialogControl teal :
+         {SaveDialogControl::NameLabel, SaveDialogControl::PurposeLabel, SaveDialogControl::OtherOption,
+          SaveDialogControl::DocOption, SaveDialogControl::TxtOption}) {
         const StaticColours colours = staticColours(dialog.handle(), control(teal));
         CHECK(colours.brush == RGB(0, 128, 128));
         CHECK(colours.textBackground == RGB(0, 128, 128));
@@ -245,17 +249,19 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "each action in the save dialog reaches its
     };
     const Row rows[] = {
         {"OK",
-         [](SaveDialogFixture& f) { SendMessageW(f.control(FrmSaveControl::OkButton), BM_CLICK, 0, 0); },
+         [](SaveDialogFixture& f) { SendMessageW(f.control(SaveDialogControl::OkButton), BM_CLICK, 0, 0); },
          {"ok"}},
         {"Cancel",
-         [](SaveDialogFixture& f) { SendMessageW(f.control(FrmSaveControl::CancelButton), BM_CLICK, 0, 0); },
+         [](SaveDialogFixture& f) {
+             SendMessageW(f.control(SaveDialogControl::CancelButton), BM_CLICK, 0, 0);
+         },
          {"cancel"}},
         {"the close box",
          [](SaveDialogFixture& f) { SendMessageW(f.dialog.handle(), WM_CLOSE, 0, 0); },
          {"closeBox"}},
         {"the user picks a drive",
          [](SaveDialogFixture& f) {
-             const HWND list = f.control(FrmSaveControl::DriveList);
+             const HWND list = f.control(SaveDialogControl::DriveList);
              SendMessageW(list, CB_SETCURSEL, 2, 0);
              SendMessageW(f.dialog.handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(list), CBN_SELCHANGE),
                           reinterpret_cast<LPARAM>(list));
@@ -273,17 +279,17 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "each action in the save dialog reaches its
         {"Enter in the folder list opens the highlighted folder",
          [](SaveDialogFixture& f) {
              f.highlight(4);
-             pressKey(f.control(FrmSaveControl::FolderList), VK_RETURN);
+             pressKey(f.control(SaveDialogControl::FolderList), VK_RETURN);
          },
          {"folderOpened C:\\Users\\Анна\\Фото"}},
         {"Enter in the name box does nothing",
-         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::NameBox), VK_RETURN); },
+         [](SaveDialogFixture& f) { pressKey(f.control(SaveDialogControl::NameBox), VK_RETURN); },
          {}},
         {"Enter on OK does nothing",
-         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::OkButton), VK_RETURN); },
+         [](SaveDialogFixture& f) { pressKey(f.control(SaveDialogControl::OkButton), VK_RETURN); },
          {}},
         {"Esc in the purpose box does nothing",
-         [](SaveDialogFixture& f) { pressKey(f.control(FrmSaveControl::PurposeBox), VK_ESCAPE); },
+         [](SaveDialogFixture& f) { pressKey(f.control(SaveDialogControl::PurposeBox), VK_ESCAPE); },
          {}},
         {"a drive set from code is no pick",
          [](SaveDialogFixture& f) {
@@ -311,12 +317,12 @@ TEST_CASE_FIXTURE(
     const std::vector<std::string> expected = {"C:\\", "  Users", "    Анна", "      Documents",
                                                "      Фото"};
     CHECK(joined(listTexts()) == joined(expected));
-    CHECK(SendMessageW(control(FrmSaveControl::FolderList), LB_GETCURSEL, 0, 0) == 2);
+    CHECK(SendMessageW(control(SaveDialogControl::FolderList), LB_GETCURSEL, 0, 0) == 2);
 }
 
 TEST_CASE_FIXTURE(SaveDialogFixture, "the drive list shows the drives and its closed height is its place's")
 {
-    const HWND list = control(FrmSaveControl::DriveList);
+    const HWND list = control(SaveDialogControl::DriveList);
     CHECK(SendMessageW(list, CB_GETCOUNT, 0, 0) == 3);
     dialog.setDriveIndex(2);
     CHECK(readable(windowText(list)) == "d:");
@@ -340,7 +346,7 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "the open drive list is as wide as its long
 {
     const std::u16string longest = u"e: [Резервная копия документов 2024]";
     dialog.setDrives({u"c:", longest, u"f:"});
-    const HWND list = control(FrmSaveControl::DriveList);
+    const HWND list = control(SaveDialogControl::DriveList);
     const HDC dc = GetDC(list);
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
     SIZE text{};
@@ -371,7 +377,7 @@ TEST_CASE_FIXTURE(SaveDialogFixture, "a folder name cut short in the folder list
                        {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}},
                        {{longName, u"C:\\Users\\" + longName}, {u"Анна", u"C:\\Users\\Анна"}}});
     dialog.show();
-    const HWND list = control(FrmSaveControl::FolderList);
+    const HWND list = control(SaveDialogControl::FolderList);
     // What the tool tip asks for while the mouse rests on an entry.
     const auto tipOver = [&](LRESULT entry) {
         RECT rect{};
@@ -482,8 +488,8 @@ TEST_CASE_FIXTURE(
 TEST_CASE_FIXTURE(SaveDialogFixture, "Cancel's hide and a later show keep what the user typed")
 {
     dialog.show();
-    SetWindowTextW(control(FrmSaveControl::NameBox), L"Пароли");
-    SendMessageW(control(FrmSaveControl::DocOption), BM_CLICK, 0, 0);
+    SetWindowTextW(control(SaveDialogControl::NameBox), L"Пароли");
+    SendMessageW(control(SaveDialogControl::DocOption), BM_CLICK, 0, 0);
     dialog.hide();
     CHECK_FALSE(IsWindowVisible(dialog.handle()));
     dialog.show();

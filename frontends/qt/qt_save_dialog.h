@@ -1,3 +1,5 @@
+// The Qt save dialog: draws the save dialog and forwards the user's actions to the core.
+
 #pragma once
 
 #include "save_dialog.h"
@@ -16,12 +18,12 @@ class FolderList;
 
 // The save dialog: a plain top-level window with no owner, so the main window stays usable and
 // neither Enter nor Esc does anything here.
-class FrmSave : public QWidget, public SaveDialogView
+class QtSaveDialog : public QWidget, public SaveDialogView
 {
     Q_OBJECT
 
 public:
-    explicit FrmSave(SaveDialogEvents& events);
+    explicit QtSaveDialog(SaveDialogEvents& events);
 
     void setDrives(const std::vector<std::u16string>& texts) override;
     void setDriveIndex(std::size_t index) override;

@@ -1,8 +1,11 @@
-#include "frm_gen.h"
+// Tests of the Win32 main window.
+
+#include "described_controls.h"
 #include "length_rules.h"
 #include "password_generator.h"
 #include "texts.h"
 #include "view_helpers.h"
+#include "win_main_window.h"
 
 #include <doctest/doctest.h>
 
@@ -23,16 +26,16 @@ struct MainWindowFixture
 {
     MainWindowFixture() { window.setEvents(events); }
 
-    HWND control(FrmGenControl id) const { return window.control(id); }
+    HWND control(MainWindowControl id) const { return window.control(id); }
 
-    FrmGen window;
+    WinMainWindow window;
     RecordingMainWindowEvents events;
 };
 
 struct ControlRow
 {
     const char* name;
-    FrmGenControl id;
+    MainWindowControl id;
     const wchar_t* className;
     std::u16string_view caption;
     TwipsPlace place;
@@ -40,26 +43,42 @@ struct ControlRow
 
 // The layout table: kind, caption or starting text, and place of every control, in tab order.
 const ControlRow controls[] = {
-    {"cmdGen", FrmGenControl::GenerateButton, WC_BUTTONW, u"Сгенерировать пароль", {5160, 120, 1335, 495}},
-    {"cmdQuit", FrmGenControl::QuitButton, WC_BUTTONW, u"Выход", {5520, 2520, 855, 375}},
-    {"txtdlin", FrmGenControl::LengthBox, WC_EDITW, u"8", {1560, 1560, 495, 285}},
-    {"lblLong", FrmGenControl::LengthLabel, WC_STATICW, u"Длина пароля:", {360, 1560, 1215, 255}},
-    {"txtPass", FrmGenControl::PasswordBox, WC_EDITW, u"", {240, 120, 4815, 1215}},
+    {"cmdGen",
+     MainWindowControl::GenerateButton,
+     WC_BUTTONW,
+     u"Сгенерировать пароль",
+     {5160, 120, 1335, 495}},
+    {"cmdQuit", MainWindowControl::QuitButton, WC_BUTTONW, u"Выход", {5520, 2520, 855, 375}},
+    {"txtdlin", MainWindowControl::LengthBox, WC_EDITW, u"8", {1560, 1560, 495, 285}},
+    {"lblLong", MainWindowControl::LengthLabel, WC_STATICW, u"Длина пароля:", {360, 1560, 1215, 255}},
+    {"txtPass", MainWindowControl::PasswordBox, WC_EDITW, u"", {240, 120, 4815, 1215}},
     {"chkRandomDlina",
-     FrmGenControl::RandomLengthCheck,
+     MainWindowControl::RandomLengthCheck,
      WC_BUTTONW,
      u"Случайное число символов    (Максимум-254 символа)",
      {120, 1920, 4575, 195}},
-    {"lblMax", FrmGenControl::MaximumLabel, WC_STATICW, u"(Максимум-254 символа)", {2160, 1560, 2055, 255}},
-    {"cmdPrint", FrmGenControl::PrintButton, WC_BUTTONW, u"Печать", {5520, 2040, 855, 375}},
+    {"lblMax",
+     MainWindowControl::MaximumLabel,
+     WC_STATICW,
+     u"(Максимум-254 символа)",
+     {2160, 1560, 2055, 255}},
+    {"cmdPrint", MainWindowControl::PrintButton, WC_BUTTONW, u"Печать", {5520, 2040, 855, 375}},
     {"chkBlag",
-     FrmGenControl::EuphonyCheck,
+     MainWindowControl::EuphonyCheck,
      WC_BUTTONW,
      u"Благозвучность   (согласная-гласная)",
      {120, 2400, 3255, 195}},
-    {"lblClear", FrmGenControl::ClearButton, WC_BUTTONW, u"Очистить", {5520, 1560, 855, 375}},
-    {"cmdSave", FrmGenControl::SaveButton, WC_BUTTONW, u"  Сохранить        пароль ", {5280, 840, 1095, 495}},
-    {"Комманда1", FrmGenControl::AboutButton, WC_BUTTONW, u"О программе и авторе", {360, 2760, 2175, 375}},
+    {"lblClear", MainWindowControl::ClearButton, WC_BUTTONW, u"Очистить", {5520, 1560, 855, 375}},
+    {"cmdSave",
+     MainWindowControl::SaveButton,
+     WC_BUTTONW,
+     u"  Сохранить        пароль ",
+     {5280, 840, 1095, 495}},
+    {"Комманда1",
+     MainWindowControl::AboutButton,
+     WC_BUTTONW,
+     u"О программе и авторе",
+     {360, 2760, 2175, 375}},
 };
 
 } // namespace
@@ -106,15 +125,15 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the main window and its controls carry the
     const Row rows[] = {
         // A caption only: no system menu, so no close box, and a border that does not resize.
         {"frmGen", window.handle(), WS_CAPTION, WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
-        {"cmdGen default", control(FrmGenControl::GenerateButton),
+        {"cmdGen default", control(MainWindowControl::GenerateButton),
          BS_DEFPUSHBUTTON | BS_MULTILINE | WS_TABSTOP, 0},
-        {"cmdSave two lines", control(FrmGenControl::SaveButton), BS_MULTILINE | WS_TABSTOP,
+        {"cmdSave two lines", control(MainWindowControl::SaveButton), BS_MULTILINE | WS_TABSTOP,
          BS_DEFPUSHBUTTON},
-        {"txtPass read-only without scroll bars", control(FrmGenControl::PasswordBox),
+        {"txtPass read-only without scroll bars", control(MainWindowControl::PasswordBox),
          ES_MULTILINE | ES_READONLY | WS_TABSTOP, WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL},
-        {"txtdlin one line", control(FrmGenControl::LengthBox), WS_TABSTOP, ES_MULTILINE | ES_READONLY},
-        {"chkRandomDlina", control(FrmGenControl::RandomLengthCheck), BS_AUTOCHECKBOX | WS_TABSTOP, 0},
-        {"lblLong takes no focus", control(FrmGenControl::LengthLabel), 0, WS_TABSTOP},
+        {"txtdlin one line", control(MainWindowControl::LengthBox), WS_TABSTOP, ES_MULTILINE | ES_READONLY},
+        {"chkRandomDlina", control(MainWindowControl::RandomLengthCheck), BS_AUTOCHECKBOX | WS_TABSTOP, 0},
+        {"lblLong takes no focus", control(MainWindowControl::LengthLabel), 0, WS_TABSTOP},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -155,8 +174,8 @@ std::u16string toolTipOf(HWND window, HWND control)
 
 TEST_CASE_FIXTURE(MainWindowFixture, "the two text boxes carry their tool tips")
 {
-    CHECK(readable(toolTipOf(window.handle(), control(FrmGenControl::LengthBox))) == "Длина пароля:");
-    CHECK(readable(toolTipOf(window.handle(), control(FrmGenControl::PasswordBox))) == "Ваш пароль:");
+    CHECK(readable(toolTipOf(window.handle(), control(MainWindowControl::LengthBox))) == "Длина пароля:");
+    CHECK(readable(toolTipOf(window.handle(), control(MainWindowControl::PasswordBox))) == "Ваш пароль:");
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture, "the main window starts with its values")
@@ -166,15 +185,15 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the main window starts with its values")
     CHECK(int(window.euphonyValue()) == 1);
     CHECK(int(window.randomLengthValue()) == 0);
     // No length limit on the length box.
-    CHECK(SendMessageW(control(FrmGenControl::LengthBox), EM_GETLIMITTEXT, 0, 0) > 0x10000);
+    CHECK(SendMessageW(control(MainWindowControl::LengthBox), EM_GETLIMITTEXT, 0, 0) > 0x10000);
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture, "the check box values reach the view as the rules read them")
 {
-    const HWND box = control(FrmGenControl::RandomLengthCheck);
+    const HWND box = control(MainWindowControl::RandomLengthCheck);
     SendMessageW(box, BM_CLICK, 0, 0);
     CHECK(int(window.randomLengthValue()) == 1);
-    SendMessageW(control(FrmGenControl::EuphonyCheck), BM_CLICK, 0, 0);
+    SendMessageW(control(MainWindowControl::EuphonyCheck), BM_CLICK, 0, 0);
     CHECK(int(window.euphonyValue()) == 0);
 }
 
@@ -182,25 +201,26 @@ TEST_CASE_FIXTURE(MainWindowFixture,
                   "Tab goes round the controls in their order and skips a hidden length box")
 {
     const std::vector<int> expected = {
-        static_cast<int>(FrmGenControl::GenerateButton),    static_cast<int>(FrmGenControl::QuitButton),
-        static_cast<int>(FrmGenControl::LengthBox),         static_cast<int>(FrmGenControl::PasswordBox),
-        static_cast<int>(FrmGenControl::RandomLengthCheck), static_cast<int>(FrmGenControl::PrintButton),
-        static_cast<int>(FrmGenControl::EuphonyCheck),      static_cast<int>(FrmGenControl::ClearButton),
-        static_cast<int>(FrmGenControl::SaveButton),        static_cast<int>(FrmGenControl::AboutButton),
+        controlId(MainWindowControl::GenerateButton),    controlId(MainWindowControl::QuitButton),
+        controlId(MainWindowControl::LengthBox),         controlId(MainWindowControl::PasswordBox),
+        controlId(MainWindowControl::RandomLengthCheck), controlId(MainWindowControl::PrintButton),
+        controlId(MainWindowControl::EuphonyCheck),      controlId(MainWindowControl::ClearButton),
+        controlId(MainWindowControl::SaveButton),        controlId(MainWindowControl::AboutButton),
     };
     window.show();
-    CHECK(joined(tabRound(window.handle(), control(FrmGenControl::GenerateButton))) == joined(expected));
+    CHECK(joined(tabRound(window.handle(), control(MainWindowControl::GenerateButton))) == joined(expected));
 
     window.setLengthInputVisible(false);
     std::vector<int> withoutLength = expected;
-    std::erase(withoutLength, static_cast<int>(FrmGenControl::LengthBox));
-    CHECK(joined(tabRound(window.handle(), control(FrmGenControl::GenerateButton))) == joined(withoutLength));
-    for (const FrmGenControl hidden :
-         {FrmGenControl::LengthBox, FrmGenControl::MaximumLabel, FrmGenControl::LengthLabel})
+    std::erase(withoutLength, controlId(MainWindowControl::LengthBox));
+    CHECK(joined(tabRound(window.handle(), control(MainWindowControl::GenerateButton))) ==
+          joined(withoutLength));
+    for (const MainWindowControl hidden :
+         {MainWindowControl::LengthBox, MainWindowControl::MaximumLabel, MainWindowControl::LengthLabel})
         CHECK_FALSE(IsWindowVisible(control(hidden)));
 
     window.setLengthInputVisible(true);
-    CHECK(joined(tabRound(window.handle(), control(FrmGenControl::GenerateButton))) == joined(expected));
+    CHECK(joined(tabRound(window.handle(), control(MainWindowControl::GenerateButton))) == joined(expected));
 }
 
 TEST_CASE_FIXTURE(MainWindowFixture,
@@ -209,15 +229,15 @@ TEST_CASE_FIXTURE(MainWindowFixture,
     struct Row
     {
         const char* name;
-        FrmGenControl id;
+        MainWindowControl id;
         COLORREF colour;
     };
     const Row rows[] = {
-        {"lblLong", FrmGenControl::LengthLabel, RGB(0, 128, 128)},
-        {"lblMax", FrmGenControl::MaximumLabel, RGB(0, 128, 128)},
-        {"chkRandomDlina", FrmGenControl::RandomLengthCheck, RGB(0, 128, 128)},
-        {"chkBlag", FrmGenControl::EuphonyCheck, RGB(0, 128, 128)},
-        {"txtPass", FrmGenControl::PasswordBox, GetSysColor(COLOR_WINDOW)},
+        {"lblLong", MainWindowControl::LengthLabel, RGB(0, 128, 128)},
+        {"lblMax", MainWindowControl::MaximumLabel, RGB(0, 128, 128)},
+        {"chkRandomDlina", MainWindowControl::RandomLengthCheck, RGB(0, 128, 128)},
+        {"chkBlag", MainWindowControl::EuphonyCheck, RGB(0, 128, 128)},
+        {"txtPass", MainWindowControl::PasswordBox, GetSysColor(COLOR_WINDOW)},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -238,16 +258,16 @@ TEST_CASE_FIXTURE(MainWindowFixture, "each button's press reaches its command")
     struct Row
     {
         const char* name;
-        FrmGenControl id;
+        MainWindowControl id;
         const char* command;
     };
     const Row rows[] = {
-        {"cmdGen", FrmGenControl::GenerateButton, "generate"},
-        {"cmdQuit", FrmGenControl::QuitButton, "quit"},
-        {"cmdPrint", FrmGenControl::PrintButton, "print"},
-        {"lblClear", FrmGenControl::ClearButton, "clear"},
-        {"cmdSave", FrmGenControl::SaveButton, "save"},
-        {"Комманда1", FrmGenControl::AboutButton, "about"},
+        {"cmdGen", MainWindowControl::GenerateButton, "generate"},
+        {"cmdQuit", MainWindowControl::QuitButton, "quit"},
+        {"cmdPrint", MainWindowControl::PrintButton, "print"},
+        {"lblClear", MainWindowControl::ClearButton, "clear"},
+        {"cmdSave", MainWindowControl::SaveButton, "save"},
+        {"Комманда1", MainWindowControl::AboutButton, "about"},
     };
     window.show();
     for (const Row& row : rows) {
@@ -266,20 +286,20 @@ TEST_CASE_FIXTURE(MainWindowFixture,
     struct Row
     {
         const char* name;
-        FrmGenControl focus;
+        MainWindowControl focus;
         WPARAM key;
         const char* command;
     };
     const Row rows[] = {
-        {"Enter in the length box", FrmGenControl::LengthBox, VK_RETURN, "generate"},
-        {"Enter in the password box", FrmGenControl::PasswordBox, VK_RETURN, "generate"},
-        {"Enter on a check box", FrmGenControl::EuphonyCheck, VK_RETURN, "generate"},
-        {"Enter on Generate", FrmGenControl::GenerateButton, VK_RETURN, "generate"},
-        {"Enter on Print", FrmGenControl::PrintButton, VK_RETURN, "print"},
-        {"Enter on Save", FrmGenControl::SaveButton, VK_RETURN, "save"},
-        {"Esc in the length box", FrmGenControl::LengthBox, VK_ESCAPE, "quit"},
-        {"Esc in the password box", FrmGenControl::PasswordBox, VK_ESCAPE, "quit"},
-        {"Esc on Print", FrmGenControl::PrintButton, VK_ESCAPE, "quit"},
+        {"Enter in the length box", MainWindowControl::LengthBox, VK_RETURN, "generate"},
+        {"Enter in the password box", MainWindowControl::PasswordBox, VK_RETURN, "generate"},
+        {"Enter on a check box", MainWindowControl::EuphonyCheck, VK_RETURN, "generate"},
+        {"Enter on Generate", MainWindowControl::GenerateButton, VK_RETURN, "generate"},
+        {"Enter on Print", MainWindowControl::PrintButton, VK_RETURN, "print"},
+        {"Enter on Save", MainWindowControl::SaveButton, VK_RETURN, "save"},
+        {"Esc in the length box", MainWindowControl::LengthBox, VK_ESCAPE, "quit"},
+        {"Esc in the password box", MainWindowControl::PasswordBox, VK_ESCAPE, "quit"},
+        {"Esc on Print", MainWindowControl::PrintButton, VK_ESCAPE, "quit"},
     };
     window.show();
     for (const Row& row : rows) {
@@ -294,8 +314,8 @@ TEST_CASE_FIXTURE(MainWindowFixture,
 TEST_CASE_FIXTURE(MainWindowFixture, "Tab leaves the password box for the next control")
 {
     window.show();
-    pressKey(control(FrmGenControl::PasswordBox), VK_TAB);
-    CHECK(GetFocus() == control(FrmGenControl::RandomLengthCheck));
+    pressKey(control(MainWindowControl::PasswordBox), VK_TAB);
+    CHECK(GetFocus() == control(MainWindowControl::RandomLengthCheck));
     CHECK(events.calls.empty());
 }
 
@@ -350,7 +370,7 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the password box shows every 254-character
         passwords.push_back(password);
     }
 
-    const HWND box = control(FrmGenControl::PasswordBox);
+    const HWND box = control(MainWindowControl::PasswordBox);
     // Lines the box holds whole in the font it shows the password in.
     const auto wholeLines = [box] {
         const HDC dc = GetDC(box);
@@ -449,10 +469,10 @@ int textWidth(HWND control, std::u16string_view text)
 
 TEST_CASE_FIXTURE(MainWindowFixture, "Save shows its caption as Generate does: a word a line, centred, whole")
 {
-    const HWND save = control(FrmGenControl::SaveButton);
+    const HWND save = control(MainWindowControl::SaveButton);
     // Both buttons are as high, and on each line of either caption "р" reaches down: the lines stand at
     // the same heights when both captions are centred and whole.
-    const std::vector<InkLine> reference = captionLines(Picture(control(FrmGenControl::GenerateButton)));
+    const std::vector<InkLine> reference = captionLines(Picture(control(MainWindowControl::GenerateButton)));
     INFO("Generate: " << describe(reference));
     REQUIRE(reference.size() == 2);
     const Picture picture(save);
@@ -476,9 +496,9 @@ TEST_CASE_FIXTURE(MainWindowFixture, "Save shows its caption as Generate does: a
 
 TEST_CASE_FIXTURE(MainWindowFixture, "Save draws the focus rectangle round its caption when it has the focus")
 {
-    const HWND save = control(FrmGenControl::SaveButton);
+    const HWND save = control(MainWindowControl::SaveButton);
     window.show();
-    SetFocus(control(FrmGenControl::GenerateButton));
+    SetFocus(control(MainWindowControl::GenerateButton));
     pumpPending();
     const std::vector<InkLine> lines = captionLines(Picture(save));
     REQUIRE(lines.size() == 2);
@@ -516,8 +536,8 @@ std::set<COLORREF> coloursOf(const Picture& picture)
 
 TEST_CASE_FIXTURE(MainWindowFixture, "a pressed Save shows its caption in the colours of a pressed Generate")
 {
-    const HWND save = control(FrmGenControl::SaveButton);
-    const HWND generate = control(FrmGenControl::GenerateButton);
+    const HWND save = control(MainWindowControl::SaveButton);
+    const HWND generate = control(MainWindowControl::GenerateButton);
     const std::set<COLORREF> released = coloursOf(Picture(save));
     SendMessageW(save, BM_SETSTATE, TRUE, 0);
     SendMessageW(generate, BM_SETSTATE, TRUE, 0);
@@ -596,10 +616,10 @@ std::vector<bool> drawnRows(HFONT font, const std::wstring& text)
 TEST_CASE_FIXTURE(MainWindowFixture,
                   "a short password is drawn in the dialog font, a long one only as small as it must")
 {
-    const HWND box = control(FrmGenControl::PasswordBox);
+    const HWND box = control(MainWindowControl::PasswordBox);
     const auto boxFont = [box] { return reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0)); };
     const auto dialogFont =
-        reinterpret_cast<HFONT>(SendMessageW(control(FrmGenControl::GenerateButton), WM_GETFONT, 0, 0));
+        reinterpret_cast<HFONT>(SendMessageW(control(MainWindowControl::GenerateButton), WM_GETFONT, 0, 0));
     const auto height = [](HFONT font) {
         LOGFONTW logFont{};
         GetObjectW(font, sizeof logFont, &logFont);
@@ -628,7 +648,7 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the password box draws its text crisp in t
     while (password.size() < static_cast<std::size_t>(MaxPasswordLength))
         password += MixedAlphabet[password.size() % MixedAlphabet.size()];
     window.setPasswordText(password);
-    const HWND box = control(FrmGenControl::PasswordBox);
+    const HWND box = control(MainWindowControl::PasswordBox);
     RECT text{};
     SendMessageW(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
     const Picture picture(box);

@@ -1,3 +1,5 @@
+// Folders and files for the Windows platform tests.
+
 #pragma once
 
 #include <windows.h>

@@ -1,4 +1,6 @@
-#include "frm_save.h"
+// The Qt save dialog: draws the save dialog and forwards the user's actions to the core.
+
+#include "qt_save_dialog.h"
 
 #include "described_controls.h"
 #include "folder_list.h"
@@ -14,7 +16,7 @@
 
 namespace tamberly {
 
-FrmSave::FrmSave(SaveDialogEvents& events)
+QtSaveDialog::QtSaveDialog(SaveDialogEvents& events)
     : QWidget(nullptr,
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_events(events)
@@ -34,7 +36,7 @@ FrmSave::FrmSave(SaveDialogEvents& events)
     m_folderList->setFocus();
 }
 
-void FrmSave::buildControls()
+void QtSaveDialog::buildControls()
 {
     const std::vector<QWidget*> controls = makeControls(this, SaveDialogControls);
     const auto made = [&](SaveDialogControl control) { return controls[static_cast<std::size_t>(control)]; };
@@ -53,34 +55,34 @@ void FrmSave::buildControls()
     new OptionGroup({m_otherOption, m_docOption, m_txtOption}, this);
 }
 
-void FrmSave::setDrives(const std::vector<std::u16string>& texts)
+void QtSaveDialog::setDrives(const std::vector<std::u16string>& texts)
 {
     m_driveList->clear();
     for (const std::u16string& text : texts)
         m_driveList->addItem(qt(text));
 }
 
-void FrmSave::setDriveIndex(std::size_t index)
+void QtSaveDialog::setDriveIndex(std::size_t index)
 {
     m_driveList->setCurrentIndex(int(index));
 }
 
-void FrmSave::showFolder(const FolderListing& listing)
+void QtSaveDialog::showFolder(const FolderListing& listing)
 {
     m_folderList->showListing(listing);
 }
 
-std::u16string FrmSave::nameText() const
+std::u16string QtSaveDialog::nameText() const
 {
     return u16(m_nameBox->text());
 }
 
-std::u16string FrmSave::purposeText() const
+std::u16string QtSaveDialog::purposeText() const
 {
     return u16(m_purposeBox->text());
 }
 
-bool FrmSave::isChosen(FileOption option) const
+bool QtSaveDialog::isChosen(FileOption option) const
 {
     switch (option) {
     case FileOption::Other:
@@ -93,17 +95,17 @@ bool FrmSave::isChosen(FileOption option) const
     return false;
 }
 
-void FrmSave::show()
+void QtSaveDialog::show()
 {
     QWidget::show();
 }
 
-void FrmSave::hide()
+void QtSaveDialog::hide()
 {
     QWidget::hide();
 }
 
-void FrmSave::closeEvent(QCloseEvent* event)
+void QtSaveDialog::closeEvent(QCloseEvent* event)
 {
     // The window is discarded later, by the next Save; deleting it inside its own event is unsafe.
     event->accept();
@@ -112,7 +114,7 @@ void FrmSave::closeEvent(QCloseEvent* event)
 
 std::unique_ptr<SaveDialogView> QtSaveDialogs::create(SaveDialogEvents& events)
 {
-    return std::make_unique<FrmSave>(events);
+    return std::make_unique<QtSaveDialog>(events);
 }
 
 } // namespace tamberly

@@ -1,3 +1,5 @@
+// The Windows file writer's parts: checked calls, names beside the target, the private file, the owner copy.
+
 #pragma once
 
 #include "file_writer.h"

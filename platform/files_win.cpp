@@ -1,4 +1,6 @@
-#include "win_files.h"
+// The Windows file writer's parts: checked calls, names beside the target, the private file, the owner copy.
+
+#include "files_win.h"
 
 #include "security_win.h"
 #include "windows_file_names.h"

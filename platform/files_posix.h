@@ -1,3 +1,5 @@
+// The Linux file writer's parts: checked calls, the private temporary file, carried attributes.
+
 #pragma once
 
 #include "file_writer.h"
@@ -9,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // The POSIX file writer's parts: checked system calls that fail with a FileWriteError, the private
@@ -39,6 +42,7 @@ public:
     }
 
     int get() const noexcept { return m_fd; }
+    int release() noexcept { return std::exchange(m_fd, -1); }
     void close();
 
 private:
@@ -50,7 +54,20 @@ void sync(int fd);
 // A file-size limit is known before anything is written, so no file is begun that it would cut.
 void checkFileSizeLimit(std::size_t size);
 
-// A new, empty file next to the target that only its owner can read; removed again unless kept.
+// Whether a link may be followed: it and the folder holding it are this user's or root's, and it has
+// no other name, which another user could have given it in a folder of theirs.
+bool mayFollow(int folder, const struct stat& link);
+// Whether someone but this user and root could have made a name in the folder.
+bool othersMayName(int folder);
+
+// The folder a path names, reached one name at a time from "/" (a relative path from the working
+// folder), each held open so no name already passed can be changed under the walk. A link on the way
+// is followed only when mayFollow allows it; otherwise the FileWriteError names it.
+Descriptor openFolderByNames(const std::string& path);
+
+// A new, empty file next to the target that only its owner can read, held open while it exists.
+// Unless it is kept, it is emptied and its bytes overwritten before it goes, so nothing of what was
+// written stays where its name or another one leads.
 class TemporaryFile
 {
 public:
@@ -61,7 +78,15 @@ public:
 
     Descriptor& descriptor() { return m_fd; }
     const std::string& name() const { return m_name; }
+    // Its name leads to the file written and it has no other name; anything else is refused.
+    void checkOwn() const;
+    // The file now has the target's name (and only that one).
     void keep() { m_kept = true; }
+    // Empties it and removes its name where that still leads to it; the name when it could not be
+    // removed, left empty.
+    std::optional<std::string> discard() noexcept;
+    // Removes the name alone: the file has the target's name too.
+    void dropName() noexcept;
 
 private:
     int m_folder;
@@ -69,6 +94,9 @@ private:
     Descriptor m_fd;
     bool m_kept = false;
 };
+
+// Overwrites the file's bytes and empties it.
+void wipe(int fd) noexcept;
 
 // Makes the temporary file; a folder that is there but makes no files (/proc) is not a missing one.
 TemporaryFile temporaryIn(int folder);

@@ -1,3 +1,5 @@
+// The Win32 save dialog: draws the save dialog and forwards the user's actions to the core.
+
 #pragma once
 
 #include "native_path.h"
@@ -9,30 +11,15 @@
 
 namespace tamberly {
 
-// The save dialog's controls, each beside its object name. None is IDOK or IDCANCEL: Enter and Esc
-// press no button here.
-enum class FrmSaveControl : int {
-    FolderList = 201, // dirEd
-    OtherOption,      // stgOther
-    DocOption,        // stgDoc
-    TxtOption,        // stgTxt
-    NameBox,          // txtName
-    NameLabel,        // lblName
-    OkButton,         // cmdOK
-    CancelButton,     // cmdCancel
-    PurposeBox,       // txtHave
-    PurposeLabel,     // lblHave
-    DriveList,        // dskEd
-};
-
 // The save dialog: modeless and without an owner, so the main window stays usable; a fixed border
 // and a close box only.
-class FrmSave final : public Window, public SaveDialogView
+class WinSaveDialog final : public Window, public SaveDialogView
 {
 public:
-    explicit FrmSave(SaveDialogEvents& events);
+    explicit WinSaveDialog(SaveDialogEvents& events);
 
-    HWND control(FrmSaveControl id) const;
+    // A control of the save dialog, by its place in the window's description.
+    HWND control(SaveDialogControl control) const;
     // The whole name of the folder list's entry, where the list is too narrow to show it; else empty.
     std::u16string folderToolTip(int row) const;
 
@@ -46,12 +33,12 @@ public:
     void hide() override;
 
 protected:
+    void onCommand(int id, int code, HWND from) override;
+    void onClose() override;
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    static int idOf(std::size_t index);
     void buildControls();
-    void command(int id, int code);
     void openHighlightedFolder();
     void widenDriveList();
     static LRESULT CALLBACK folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,

@@ -1,6 +1,9 @@
-#include "frm_save.h"
+// The Win32 save dialog: draws the save dialog and forwards the user's actions to the core.
+
+#include "win_save_dialog.h"
 
 #include "controls.h"
+#include "described_controls.h"
 
 #include <commctrl.h>
 
@@ -8,56 +11,36 @@
 
 namespace tamberly {
 
-namespace {
-
-constexpr int id(FrmSaveControl control)
-{
-    return static_cast<int>(control);
-}
-
-} // namespace
-
-FrmSave::FrmSave(SaveDialogEvents& events) : m_events(events)
+WinSaveDialog::WinSaveDialog(SaveDialogEvents& events) : m_events(events)
 {
     create(L"TamberlyFrmSave", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, SaveDialog.caption,
            SaveDialog.clientWidth, SaveDialog.clientHeight);
     buildControls();
-    rememberFocus(control(FrmSaveControl::FolderList));
+    rememberFocus(control(SaveDialogControl::FolderList));
 }
 
-int FrmSave::idOf(std::size_t index)
+void WinSaveDialog::buildControls()
 {
-    return static_cast<int>(FrmSaveControl::FolderList) + static_cast<int>(index);
-}
-
-void FrmSave::buildControls()
-{
-    static_assert(static_cast<int>(FrmSaveControl::DriveList) ==
-                      static_cast<int>(FrmSaveControl::FolderList) + SaveDialogControls.size() - 1,
-                  "one id for each control of the save dialog's description, in its order");
-    makeControls(SaveDialogControls, idOf);
+    makeDescribedControls<SaveDialogControl>(*this, SaveDialogControls);
 
     // A folder name too long for the list shows whole in a tool tip asked for as the mouse rests.
-    const HWND folders = control(FrmSaveControl::FolderList);
+    const HWND folders = control(SaveDialogControl::FolderList);
     addToolTipAskingText(toolTips(), folders);
     SetWindowSubclass(folders, folderListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
 }
 
-HWND FrmSave::control(FrmSaveControl control) const
+HWND WinSaveDialog::control(SaveDialogControl control) const
 {
-    return GetDlgItem(handle(), id(control));
+    return GetDlgItem(handle(), controlId(control));
 }
 
-LRESULT FrmSave::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT WinSaveDialog::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_COMMAND:
-        command(LOWORD(wParam), HIWORD(wParam));
-        return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header->code == TTN_GETDISPINFOW &&
-            header->idFrom == reinterpret_cast<UINT_PTR>(control(FrmSaveControl::FolderList))) {
+            header->idFrom == reinterpret_cast<UINT_PTR>(control(SaveDialogControl::FolderList))) {
             auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
             // A name longer than the screen is wide wraps, so the tip shows all of it.
             const int maxWidth = longestTextWidth(handle());
@@ -69,42 +52,44 @@ LRESULT FrmSave::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return defaultProcedure(message, wParam, lParam);
     }
-    case WM_CLOSE:
-        // Not destroyed here: the dialog is discarded at the next Save, outside its own handler.
-        m_events.closeBox();
-        return 0;
     default:
         return defaultProcedure(message, wParam, lParam);
     }
 }
 
-void FrmSave::command(int commandId, int code)
+void WinSaveDialog::onClose()
+{
+    // Not destroyed here: the dialog is discarded at the next Save, outside its own handler.
+    m_events.closeBox();
+}
+
+void WinSaveDialog::onCommand(int commandId, int code, HWND)
 {
     switch (commandId) {
     case IDOK:
         // Enter: it opens the highlighted folder in the folder list and presses nothing.
-        if (GetFocus() == control(FrmSaveControl::FolderList))
+        if (GetFocus() == control(SaveDialogControl::FolderList))
             openHighlightedFolder();
         break;
-    case id(FrmSaveControl::FolderList):
+    case controlId(SaveDialogControl::FolderList):
         if (code == LBN_DBLCLK)
             openHighlightedFolder();
         break;
-    case id(FrmSaveControl::DriveList):
+    case controlId(SaveDialogControl::DriveList):
         if (code == CBN_DROPDOWN)
             widenDriveList();
         // Only the user's pick: a selection made from code sends no notification.
         if (code == CBN_SELCHANGE) {
-            const LRESULT index = SendMessageW(control(FrmSaveControl::DriveList), CB_GETCURSEL, 0, 0);
+            const LRESULT index = SendMessageW(control(SaveDialogControl::DriveList), CB_GETCURSEL, 0, 0);
             if (index != CB_ERR)
                 m_events.drivePicked(static_cast<std::size_t>(index));
         }
         break;
-    case id(FrmSaveControl::OkButton):
+    case controlId(SaveDialogControl::OkButton):
         if (code == BN_CLICKED)
             m_events.ok();
         break;
-    case id(FrmSaveControl::CancelButton):
+    case controlId(SaveDialogControl::CancelButton):
         if (code == BN_CLICKED)
             m_events.cancel();
         break;
@@ -113,11 +98,11 @@ void FrmSave::command(int commandId, int code)
     }
 }
 
-void FrmSave::widenDriveList()
+void WinSaveDialog::widenDriveList()
 {
     // The open list is as wide as its longest entry, so volumes whose labels begin alike stay apart;
     // sized as it opens, it follows the font and the entries of that moment.
-    const HWND list = control(FrmSaveControl::DriveList);
+    const HWND list = control(SaveDialogControl::DriveList);
     const HDC dc = GetDC(list);
     const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0)));
     const auto count = SendMessageW(list, CB_GETCOUNT, 0, 0);
@@ -137,12 +122,12 @@ void FrmSave::widenDriveList()
     SendMessageW(list, CB_SETDROPPEDWIDTH, widest + margins + scrollBar, 0);
 }
 
-LRESULT CALLBACK FrmSave::folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                              DWORD_PTR data)
+LRESULT CALLBACK WinSaveDialog::folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
+                                                    UINT_PTR, DWORD_PTR data)
 {
     if (message == WM_MOUSEMOVE) {
         // Over another entry the tip goes, so the next one asks for that entry's text.
-        auto* dialog = reinterpret_cast<FrmSave*>(data);
+        auto* dialog = reinterpret_cast<WinSaveDialog*>(data);
         const int row = dialog->folderUnderCursor();
         if (row != dialog->m_toolTipRow) {
             dialog->m_toolTipRow = row;
@@ -152,9 +137,9 @@ LRESULT CALLBACK FrmSave::folderListProcedure(HWND list, UINT message, WPARAM wP
     return DefSubclassProc(list, message, wParam, lParam);
 }
 
-int FrmSave::folderUnderCursor() const
+int WinSaveDialog::folderUnderCursor() const
 {
-    const HWND list = control(FrmSaveControl::FolderList);
+    const HWND list = control(SaveDialogControl::FolderList);
     POINT cursor{};
     GetCursorPos(&cursor);
     ScreenToClient(list, &cursor);
@@ -163,11 +148,11 @@ int FrmSave::folderUnderCursor() const
     return HIWORD(hit) ? -1 : static_cast<int>(LOWORD(hit));
 }
 
-std::u16string FrmSave::folderToolTip(int row) const
+std::u16string WinSaveDialog::folderToolTip(int row) const
 {
     if (row < 0 || static_cast<std::size_t>(row) >= m_folderRows.size())
         return {};
-    const HWND list = control(FrmSaveControl::FolderList);
+    const HWND list = control(SaveDialogControl::FolderList);
     const auto length = SendMessageW(list, LB_GETTEXTLEN, row, 0);
     std::wstring text(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
     SendMessageW(list, LB_GETTEXT, row, reinterpret_cast<LPARAM>(text.data()));
@@ -184,9 +169,9 @@ std::u16string FrmSave::folderToolTip(int row) const
     return cut ? m_folderRows[static_cast<std::size_t>(row)].name : std::u16string();
 }
 
-void FrmSave::openHighlightedFolder()
+void WinSaveDialog::openHighlightedFolder()
 {
-    const LRESULT index = SendMessageW(control(FrmSaveControl::FolderList), LB_GETCURSEL, 0, 0);
+    const LRESULT index = SendMessageW(control(SaveDialogControl::FolderList), LB_GETCURSEL, 0, 0);
     if (index < 0 || static_cast<std::size_t>(index) >= m_folderRows.size())
         return;
     const NativePath& folder = m_folderRows[static_cast<std::size_t>(index)].path;
@@ -194,22 +179,22 @@ void FrmSave::openHighlightedFolder()
         m_events.folderOpened(folder);
 }
 
-void FrmSave::setDrives(const std::vector<std::u16string>& texts)
+void WinSaveDialog::setDrives(const std::vector<std::u16string>& texts)
 {
-    const HWND list = control(FrmSaveControl::DriveList);
+    const HWND list = control(SaveDialogControl::DriveList);
     SendMessageW(list, CB_RESETCONTENT, 0, 0);
     for (const std::u16string& text : texts)
         SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text).c_str()));
 }
 
-void FrmSave::setDriveIndex(std::size_t index)
+void WinSaveDialog::setDriveIndex(std::size_t index)
 {
-    SendMessageW(control(FrmSaveControl::DriveList), CB_SETCURSEL, index, 0);
+    SendMessageW(control(SaveDialogControl::DriveList), CB_SETCURSEL, index, 0);
 }
 
-void FrmSave::showFolder(const FolderListing& listing)
+void WinSaveDialog::showFolder(const FolderListing& listing)
 {
-    const HWND list = control(FrmSaveControl::FolderList);
+    const HWND list = control(SaveDialogControl::FolderList);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     FolderRows rows = folderRows(listing);
@@ -223,25 +208,25 @@ void FrmSave::showFolder(const FolderListing& listing)
     InvalidateRect(list, nullptr, TRUE);
 }
 
-std::u16string FrmSave::nameText() const
+std::u16string WinSaveDialog::nameText() const
 {
-    return windowText(control(FrmSaveControl::NameBox));
+    return windowText(control(SaveDialogControl::NameBox));
 }
 
-std::u16string FrmSave::purposeText() const
+std::u16string WinSaveDialog::purposeText() const
 {
-    return windowText(control(FrmSaveControl::PurposeBox));
+    return windowText(control(SaveDialogControl::PurposeBox));
 }
 
-bool FrmSave::isChosen(FileOption option) const
+bool WinSaveDialog::isChosen(FileOption option) const
 {
-    FrmSaveControl button = FrmSaveControl::TxtOption;
+    SaveDialogControl button = SaveDialogControl::TxtOption;
     switch (option) {
     case FileOption::Other:
-        button = FrmSaveControl::OtherOption;
+        button = SaveDialogControl::OtherOption;
         break;
     case FileOption::Doc:
-        button = FrmSaveControl::DocOption;
+        button = SaveDialogControl::DocOption;
         break;
     case FileOption::Txt:
         break;
@@ -249,20 +234,20 @@ bool FrmSave::isChosen(FileOption option) const
     return SendMessageW(control(button), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-void FrmSave::show()
+void WinSaveDialog::show()
 {
     ShowWindow(handle(), SW_SHOW);
     SetForegroundWindow(handle());
 }
 
-void FrmSave::hide()
+void WinSaveDialog::hide()
 {
     ShowWindow(handle(), SW_HIDE);
 }
 
 std::unique_ptr<SaveDialogView> WinSaveDialogs::create(SaveDialogEvents& events)
 {
-    return std::make_unique<FrmSave>(events);
+    return std::make_unique<WinSaveDialog>(events);
 }
 
 } // namespace tamberly

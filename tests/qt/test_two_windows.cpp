@@ -1,7 +1,9 @@
+// Tests of the program's two Qt windows wired to the core together.
+
 #include "fakes.h"
-#include "frm_gen.h"
-#include "frm_save.h"
 #include "main_window.h"
+#include "qt_main_window.h"
+#include "qt_save_dialog.h"
 #include "view_helpers.h"
 
 #include <QClipboard>
@@ -23,12 +25,12 @@ using namespace tamberly::testing;
 namespace {
 
 // Every save dialog window there is, shown or hidden.
-QList<FrmSave*> saveWindows()
+QList<QtSaveDialog*> saveWindows()
 {
-    QList<FrmSave*> found;
+    QList<QtSaveDialog*> found;
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
-        if (auto* save = qobject_cast<FrmSave*>(window))
+        if (auto* save = qobject_cast<QtSaveDialog*>(window))
             found << save;
     }
     return found;
@@ -66,7 +68,7 @@ void TestWindowsWiring::saveOpensTheQtDialog()
     QtFakeServices fakes;
     ProgramState state;
     QtSaveDialogs dialogs;
-    FrmGen window;
+    QtMainWindow window;
     MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
     presenter.load();
     window.setEvents(presenter);
@@ -77,7 +79,7 @@ void TestWindowsWiring::saveOpensTheQtDialog()
              QStringLiteral("Rererere"));
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(saveWindows().size(), 1);
-    QPointer<FrmSave> first = saveWindows().front();
+    QPointer<QtSaveDialog> first = saveWindows().front();
     QVERIFY(first->isVisible());
     QCOMPARE(first->parentWidget(), nullptr);
     QCOMPARE(child<QComboBox>(first, QStringLiteral("dskEd"))->currentText(), QStringLiteral("/home"));
@@ -94,7 +96,7 @@ void TestWindowsWiring::saveOpensTheQtDialog()
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(saveWindows().size(), 1);
-    FrmSave* second = saveWindows().front();
+    QtSaveDialog* second = saveWindows().front();
     QVERIFY(second->isVisible());
     QCOMPARE(first.data() == second, sameWindow);
     // A window discarded by its close box is gone, not left hidden.
@@ -110,7 +112,7 @@ void TestWindowsWiring::okAfterClearWritesNothing()
     QtFakeServices fakes;
     ProgramState state;
     QtSaveDialogs dialogs;
-    FrmGen window;
+    QtMainWindow window;
     MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
     presenter.load();
     window.setEvents(presenter);
@@ -119,7 +121,7 @@ void TestWindowsWiring::okAfterClearWritesNothing()
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(saveWindows().size(), 1);
-    FrmSave* dialog = saveWindows().front();
+    QtSaveDialog* dialog = saveWindows().front();
     // The dialog is modeless: the main window's Clear empties the box while it stays open.
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("lblClear")), Qt::LeftButton);
     QVERIFY(child<QPlainTextEdit>(&window, QStringLiteral("txtPass"))->toPlainText().isEmpty());
@@ -153,7 +155,7 @@ void TestWindowsWiring::copyLeavesTheClipboard()
     QtFakeServices fakes;
     ProgramState state;
     QtSaveDialogs dialogs;
-    FrmGen window;
+    QtMainWindow window;
     MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
     presenter.load();
     window.setEvents(presenter);
@@ -188,4 +190,4 @@ void TestWindowsWiring::copyLeavesTheClipboard()
 }
 
 QTEST_MAIN(TestWindowsWiring)
-#include "test_windows_wiring.moc"
+#include "test_two_windows.moc"

@@ -1,7 +1,9 @@
+// Tests of the Qt save dialog.
+
 #include "dialog_font.h"
 #include "fakes.h"
 #include "folder_list.h"
-#include "frm_save.h"
+#include "qt_save_dialog.h"
 #include "view_helpers.h"
 
 #include <QAccessible>
@@ -78,7 +80,7 @@ const QStringList Drives{QStringLiteral("/"), QStringLiteral("/home/u"), QString
 
 } // namespace
 
-class TestFrmSaveView : public QObject
+class TestQtSaveDialog : public QObject
 {
     Q_OBJECT
 
@@ -126,19 +128,19 @@ private:
     QStringList chosenOptions() const;
 
     std::unique_ptr<RecordingSaveDialogEvents> m_events;
-    std::unique_ptr<FrmSave> m_dialog;
+    std::unique_ptr<QtSaveDialog> m_dialog;
 };
 
-void TestFrmSaveView::initTestCase()
+void TestQtSaveDialog::initTestCase()
 {
     // The font the program sets: the layout is made for its metrics.
     QApplication::setFont(dialogFont());
 }
 
-void TestFrmSaveView::init()
+void TestQtSaveDialog::init()
 {
     m_events = std::make_unique<RecordingSaveDialogEvents>();
-    m_dialog = std::make_unique<FrmSave>(*m_events);
+    m_dialog = std::make_unique<QtSaveDialog>(*m_events);
     // As the presenter starts it: the drives, the working folder's drive, the working folder.
     std::vector<std::u16string> drives;
     for (const QString& drive : Drives)
@@ -150,13 +152,13 @@ void TestFrmSaveView::init()
                                  {QStringLiteral("/home/u/Alpha"), QStringLiteral("/home/u/beta")}));
 }
 
-void TestFrmSaveView::cleanup()
+void TestQtSaveDialog::cleanup()
 {
     m_dialog.reset();
     m_events.reset();
 }
 
-QListWidgetItem* TestFrmSaveView::folderRow(const QString& name) const
+QListWidgetItem* TestQtSaveDialog::folderRow(const QString& name) const
 {
     auto* list = control<QListWidget>(QStringLiteral("dirEd"));
     for (int i = 0; i < list->count(); ++i) {
@@ -167,7 +169,7 @@ QListWidgetItem* TestFrmSaveView::folderRow(const QString& name) const
 }
 
 // The names of the options that are checked.
-QStringList TestFrmSaveView::chosenOptions() const
+QStringList TestQtSaveDialog::chosenOptions() const
 {
     QStringList chosen;
     for (const QRadioButton* option : m_dialog->findChildren<QRadioButton*>()) {
@@ -177,7 +179,7 @@ QStringList TestFrmSaveView::chosenOptions() const
     return chosen;
 }
 
-void TestFrmSaveView::controls_data()
+void TestQtSaveDialog::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
@@ -214,7 +216,7 @@ void TestFrmSaveView::controls_data()
     row("dskEd", "drives", pixels(2640, 120, 2175, 315), {}, QStringLiteral("Диск"), false);
 }
 
-void TestFrmSaveView::controls()
+void TestQtSaveDialog::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
@@ -260,7 +262,7 @@ void TestFrmSaveView::controls()
     }
 }
 
-void TestFrmSaveView::windowFlags_data()
+void TestQtSaveDialog::windowFlags_data()
 {
     QTest::addColumn<int>("flag");
     QTest::addColumn<bool>("set");
@@ -273,7 +275,7 @@ void TestFrmSaveView::windowFlags_data()
     QTest::newRow("no help button") << int(Qt::WindowContextHelpButtonHint) << false;
 }
 
-void TestFrmSaveView::windowFlags()
+void TestQtSaveDialog::windowFlags()
 {
     QFETCH(int, flag);
     QFETCH(bool, set);
@@ -281,7 +283,7 @@ void TestFrmSaveView::windowFlags()
     QCOMPARE(m_dialog->windowFlags().testFlag(Qt::WindowType(flag)), set);
 }
 
-void TestFrmSaveView::windowSettings()
+void TestQtSaveDialog::windowSettings()
 {
     QVERIFY(showActive(m_dialog.get()));
     QCOMPARE(m_dialog->objectName(), QStringLiteral("frmSave"));
@@ -297,7 +299,7 @@ void TestFrmSaveView::windowSettings()
     QCOMPARE(m_dialog->grab().toImage().pixelColor(1, 1), TealBack);
 }
 
-void TestFrmSaveView::startValues()
+void TestQtSaveDialog::startValues()
 {
     QVERIFY(showActive(m_dialog.get()));
     QCOMPARE(QApplication::focusWidget(), control<QWidget>(QStringLiteral("dirEd")));
@@ -309,7 +311,7 @@ void TestFrmSaveView::startValues()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmSaveView::tabOrder_data()
+void TestQtSaveDialog::tabOrder_data()
 {
     QTest::addColumn<QString>("chosen"); // the option the user clicked first, if any
     QTest::addColumn<int>("key");
@@ -333,7 +335,7 @@ void TestFrmSaveView::tabOrder_data()
         << "stgOther" << int(Qt::Key_Backtab) << backward("stgOther");
 }
 
-void TestFrmSaveView::tabOrder()
+void TestQtSaveDialog::tabOrder()
 {
     QFETCH(QString, chosen);
     QFETCH(int, key);
@@ -353,7 +355,7 @@ void TestFrmSaveView::tabOrder()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmSaveView::enterAndEscapeDoNothing_data()
+void TestQtSaveDialog::enterAndEscapeDoNothing_data()
 {
     QTest::addColumn<QString>("focused");
     QTest::addColumn<int>("key");
@@ -373,7 +375,7 @@ void TestFrmSaveView::enterAndEscapeDoNothing_data()
     QTest::newRow("Esc on the drive list") << "dskEd" << int(Qt::Key_Escape);
 }
 
-void TestFrmSaveView::enterAndEscapeDoNothing()
+void TestQtSaveDialog::enterAndEscapeDoNothing()
 {
     QFETCH(QString, focused);
     QFETCH(int, key);
@@ -388,7 +390,7 @@ void TestFrmSaveView::enterAndEscapeDoNothing()
     QCOMPARE(control<QComboBox>(QStringLiteral("dskEd"))->currentIndex(), 1);
 }
 
-void TestFrmSaveView::driveList_data()
+void TestQtSaveDialog::driveList_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QStringList>("reported");
@@ -404,7 +406,7 @@ void TestFrmSaveView::driveList_data()
         << "pick 0" << QStringList{QStringLiteral("drivePicked 0")} << 0;
 }
 
-void TestFrmSaveView::driveList()
+void TestQtSaveDialog::driveList()
 {
     QFETCH(QString, action);
     QFETCH(QStringList, reported);
@@ -438,7 +440,7 @@ void TestFrmSaveView::driveList()
     QCOMPARE(drives->currentIndex(), selected);
 }
 
-void TestFrmSaveView::longDriveEntryShowsWhole_data()
+void TestQtSaveDialog::longDriveEntryShowsWhole_data()
 {
     QTest::addColumn<QString>("style");
     QTest::addColumn<int>("moreDrives");
@@ -449,7 +451,7 @@ void TestFrmSaveView::longDriveEntryShowsWhole_data()
     QTest::newRow("windows, more drives than the list shows at once") << QStringLiteral("windows") << 12;
 }
 
-void TestFrmSaveView::longDriveEntryShowsWhole()
+void TestQtSaveDialog::longDriveEntryShowsWhole()
 {
     QFETCH(QString, style);
     QFETCH(int, moreDrives);
@@ -496,7 +498,7 @@ void TestFrmSaveView::longDriveEntryShowsWhole()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmSaveView::folderList_data()
+void TestQtSaveDialog::folderList_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("folder");
@@ -522,7 +524,7 @@ void TestFrmSaveView::folderList_data()
                                                  << "u" << none;
 }
 
-void TestFrmSaveView::folderList()
+void TestQtSaveDialog::folderList()
 {
     QFETCH(QString, action);
     QFETCH(QString, folder);
@@ -541,7 +543,7 @@ void TestFrmSaveView::folderList()
     QCOMPARE(control<FolderList>(QStringLiteral("dirEd"))->path(), std::string("/home/u"));
 }
 
-void TestFrmSaveView::lookAlikeFolders()
+void TestQtSaveDialog::lookAlikeFolders()
 {
     // Two names shown alike: a byte that is not UTF-8, and the character shown in its place.
     const std::string odd = "/home/u/chosen\xff";
@@ -564,7 +566,7 @@ void TestFrmSaveView::lookAlikeFolders()
                           QStringLiteral("folderOpened ") + QString::fromLatin1(lookAlike)}));
 }
 
-void TestFrmSaveView::showFolder_data()
+void TestQtSaveDialog::showFolder_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("chain");
@@ -591,7 +593,7 @@ void TestFrmSaveView::showFolder_data()
                                    << QStringList{QStringLiteral("/"), QStringLiteral("  home")} << 1;
 }
 
-void TestFrmSaveView::showFolder()
+void TestQtSaveDialog::showFolder()
 {
     QFETCH(QString, path);
     QFETCH(QStringList, chain);
@@ -611,7 +613,7 @@ void TestFrmSaveView::showFolder()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmSaveView::longFolderNameShowsWhole()
+void TestQtSaveDialog::longFolderNameShowsWhole()
 {
     const QString longName = QString(40, u'W') + QStringLiteral(" резервные копии");
     m_dialog->showFolder(listing(QStringLiteral("/home"), {QStringLiteral("/"), QStringLiteral("/home")},
@@ -639,7 +641,7 @@ void TestFrmSaveView::longFolderNameShowsWhole()
              (QStringList{QStringLiteral("/"), QStringLiteral("home"), longName, QStringLiteral("u")}));
 }
 
-void TestFrmSaveView::buttonsReachTheirEvents_data()
+void TestQtSaveDialog::buttonsReachTheirEvents_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("event");
@@ -650,7 +652,7 @@ void TestFrmSaveView::buttonsReachTheirEvents_data()
                                << "cancel";
 }
 
-void TestFrmSaveView::buttonsReachTheirEvents()
+void TestQtSaveDialog::buttonsReachTheirEvents()
 {
     QFETCH(QString, button);
     QFETCH(QString, event);
@@ -662,10 +664,10 @@ void TestFrmSaveView::buttonsReachTheirEvents()
     QVERIFY(m_dialog->isVisible());
 }
 
-void TestFrmSaveView::closeBox()
+void TestQtSaveDialog::closeBox()
 {
     QVERIFY(showActive(m_dialog.get()));
-    QPointer<FrmSave> dialog = m_dialog.get();
+    QPointer<QtSaveDialog> dialog = m_dialog.get();
     // As the window system sends it when the user presses the close box.
     QCloseEvent request;
     QCoreApplication::sendEvent(m_dialog->windowHandle(), &request);
@@ -676,7 +678,7 @@ void TestFrmSaveView::closeBox()
     QVERIFY(!dialog.isNull());
 }
 
-void TestFrmSaveView::optionButtons_data()
+void TestQtSaveDialog::optionButtons_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("action");
@@ -704,7 +706,7 @@ void TestFrmSaveView::optionButtons_data()
                                 << "stgOther";
 }
 
-void TestFrmSaveView::optionButtons()
+void TestQtSaveDialog::optionButtons()
 {
     QFETCH(QString, before);
     QFETCH(QString, action);
@@ -733,7 +735,7 @@ void TestFrmSaveView::optionButtons()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmSaveView::fileTypeKeys_data()
+void TestQtSaveDialog::fileTypeKeys_data()
 {
     QTest::addColumn<QString>("chosenBefore"); // chosen from code, as the dialog starts with .txt
     QTest::addColumn<QString>("focusedBefore");
@@ -761,7 +763,7 @@ void TestFrmSaveView::fileTypeKeys_data()
     row("Left as Up, round to the bottom", "stgDoc", "stgDoc", Qt::Key_Left, "stgOther", "stgOther");
 }
 
-void TestFrmSaveView::fileTypeKeys()
+void TestQtSaveDialog::fileTypeKeys()
 {
     QFETCH(QString, chosenBefore);
     QFETCH(QString, focusedBefore);
@@ -781,7 +783,7 @@ void TestFrmSaveView::fileTypeKeys()
     QVERIFY(m_events->calls.empty());
 }
 
-void TestFrmSaveView::texts_data()
+void TestQtSaveDialog::texts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("purpose");
@@ -793,7 +795,7 @@ void TestFrmSaveView::texts_data()
     QTest::newRow("no length limit") << QString(40000, u'n') << QString(40000, u'p');
 }
 
-void TestFrmSaveView::texts()
+void TestQtSaveDialog::texts()
 {
     QFETCH(QString, name);
     QFETCH(QString, purpose);
@@ -804,5 +806,5 @@ void TestFrmSaveView::texts()
     QCOMPARE(QString::fromStdU16String(m_dialog->purposeText()), purpose);
 }
 
-QTEST_MAIN(TestFrmSaveView)
-#include "test_frm_save_view.moc"
+QTEST_MAIN(TestQtSaveDialog)
+#include "test_save_dialog_view.moc"

@@ -1,3 +1,5 @@
+// The Qt password box's fit: lines broken anywhere and the font size the core picks.
+
 #pragma once
 
 #include <QString>

@@ -1,7 +1,7 @@
 // Tests of the session bus choice on Linux.
 
 #include "session_bus.h"
-#include "system_fixtures.h"
+#include "fixtures_posix.h"
 
 #include <doctest/doctest.h>
 

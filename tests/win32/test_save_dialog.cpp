@@ -409,7 +409,7 @@ TEST_CASE_FIXTURE(
     dialog.showFolder(
         {u"C:\\Users", {{u"C:\\", u"C:\\"}, {u"Users", u"C:\\Users"}}, {{longName, u"C:\\Users\\x"}}});
     dialog.show();
-    const HWND list = control(FrmSaveControl::FolderList);
+    const HWND list = control(SaveDialogControl::FolderList);
     HWND tips = nullptr;
     EnumThreadWindows(
         GetCurrentThreadId(),

@@ -69,18 +69,20 @@ void MainWindowPresenter::tick()
 {
     // The ticks that the failure's box delivers from its own loop wait until the user has closed it,
     // so one failure is told once; then the ticker goes on, and a source that still fails is told
-    // again.
+    // again. Telling it is guarded too, so nothing of it reaches the toolkit's loop.
     if (m_tellingTickFailure)
         return;
-    std::u16string failure;
-    try {
-        tickOnce();
-        return;
-    } catch (...) {
-        failure = currentFailureMessage();
-    }
     m_tellingTickFailure = true;
-    guarded(m_services.messages, [&] { m_services.messages.show(failure, MessageStyle::Critical); });
+    guarded(m_services.messages, [this] {
+        std::u16string failure;
+        try {
+            tickOnce();
+            return;
+        } catch (...) {
+            failure = currentFailureMessage();
+        }
+        guarded(m_services.messages, [&] { m_services.messages.show(failure, MessageStyle::Critical); });
+    });
     m_tellingTickFailure = false;
 }
 

@@ -1,5 +1,6 @@
 #include "password_edit.h"
 
+#include "bridge_messages.h"
 #include "qt_text.h"
 
 #include <QAccessible>
@@ -222,6 +223,9 @@ void PasswordEdit::setPassword(std::u16string_view text)
         QAccessibleTextInsertEvent inserted(this, 0, m_shown);
         QAccessible::updateAccessibility(&inserted);
     }
+    // What the bridge sent of the old text is kept by its bus library.
+    if (QAccessible::isActive())
+        wipeKeptBusMessages();
 }
 
 std::u16string_view PasswordEdit::selectedPassword() const

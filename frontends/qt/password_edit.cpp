@@ -318,11 +318,11 @@ void PasswordEdit::selectWordAt(int position)
     setSelection(start, end);
 }
 
-bool PasswordEdit::event(QEvent* event)
+void PasswordEdit::changeEvent(QEvent* event)
 {
+    QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         layOut();
-    return QFrame::event(event);
 }
 
 void PasswordEdit::paintEvent(QPaintEvent* event)

@@ -792,6 +792,7 @@ def scenario_secret_memory(s, _):
     fourth = new_password({first, second, third})
     _, text = copy_password(s)
     check(text == fourth, "the clipboard held another text than the password")
+    held("copied and pasted by another program", fourth)
     poll(lambda: selection(s) is None, "the clipboard to be cleared", timeout=CLIPBOARD_LIFETIME + 30,
          interval=0.5)
     s.click(s.main, MAIN["lblClear"])

@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     out.reserve(1 << 17);
     for (long i = 0; i < count; ++i) {
         const tamberly::SecretString password = euphonious ? tamberly::euphoniousPassword(length, random)
-                                            : tamberly::mixedPassword(length, random);
+                                                           : tamberly::mixedPassword(length, random);
         const std::size_t at = out.size();
         out.resize(at + std::size_t(password.size()) + 1);
         char* line = out.data() + at;

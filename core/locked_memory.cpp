@@ -67,7 +67,8 @@ void LockedArena::release(void* data, std::size_t size) noexcept
         return;
     const std::size_t granules = granulesFor(size);
     wipeMemory(data, granules * Granule);
-    const std::size_t first = static_cast<std::size_t>(static_cast<std::byte*>(data) - m_pages.data) / Granule;
+    const std::size_t first =
+        static_cast<std::size_t>(static_cast<std::byte*>(data) - m_pages.data) / Granule;
     const std::lock_guard lock(m_mutex);
     for (std::size_t granule = first; granule < first + granules && granule < m_granules; ++granule)
         m_used.reset(granule);

@@ -78,16 +78,12 @@ void wipeUnusedStack() noexcept;
 
 // A standard allocator over the program's arena, so a container's every buffer is locked and is wiped
 // when the container lets it go, a buffer it outgrew included.
-template <class T>
-struct LockedAllocator
+template <class T> struct LockedAllocator
 {
     using value_type = T;
 
     LockedAllocator() noexcept = default;
-    template <class U>
-    LockedAllocator(const LockedAllocator<U>&) noexcept
-    {
-    }
+    template <class U> LockedAllocator(const LockedAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n)
     {
@@ -97,11 +93,7 @@ struct LockedAllocator
     }
     void deallocate(T* data, std::size_t n) noexcept { LockedArena::instance().release(data, n * sizeof(T)); }
 
-    template <class U>
-    bool operator==(const LockedAllocator<U>&) const noexcept
-    {
-        return true;
-    }
+    template <class U> bool operator==(const LockedAllocator<U>&) const noexcept { return true; }
 };
 
 // A password's text and its file line's bytes while the program holds them. A string of up to a few

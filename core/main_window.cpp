@@ -136,9 +136,7 @@ void MainWindowPresenter::save()
 
 void MainWindowPresenter::copy()
 {
-    guarded(m_services.messages, [this] {
-        m_copied.copy(m_view.selectedPasswordText());
-    });
+    guarded(m_services.messages, [this] { m_copied.copy(m_view.selectedPasswordText()); });
 }
 
 void MainWindowPresenter::about()

@@ -1,6 +1,7 @@
 #include "locked_memory.h"
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -32,14 +33,15 @@ LockedPages mapLockedPages(std::size_t size) noexcept
     // A child made by fork gets none of it either.
     madvise(data, whole, MADV_DONTFORK);
     pages.excludedFromDumps = madvise(data, whole, MADV_DONTDUMP) == 0;
-    pages.locked = mlock(data, whole) == 0;
+    // Straight to the kernel: the sanitizers' runtime turns mlock into a call that locks nothing.
+    pages.locked = syscall(SYS_mlock, data, whole) == 0;
     return pages;
 }
 
 void unmapLockedPages(const LockedPages& pages) noexcept
 {
     if (pages.locked)
-        munlock(pages.data, pages.size);
+        syscall(SYS_munlock, pages.data, pages.size);
     munmap(pages.data, pages.size);
 }
 

@@ -48,7 +48,18 @@ qreal layOutLines(QTextLayout& layout, qreal width)
     return height;
 }
 
-enum class Move { NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, LineStart, LineEnd, Start, End };
+enum class Move {
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    NextLine,
+    PreviousLine,
+    LineStart,
+    LineEnd,
+    Start,
+    End
+};
 
 struct CursorKey
 {
@@ -165,7 +176,10 @@ public:
         const qreal width = next.top() == rect.top() ? next.left() - rect.left() : 0;
         return QRect(box()->mapToGlobal(rect.topLeft().toPoint()), QSize(qCeil(width), qCeil(rect.height())));
     }
-    int offsetAtPoint(const QPoint& point) const override { return box()->positionAt(box()->mapFromGlobal(point)); }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return box()->positionAt(box()->mapFromGlobal(point));
+    }
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override
     {
@@ -232,7 +246,8 @@ void PasswordEdit::setPassword(std::u16string_view text)
 
 std::u16string_view PasswordEdit::selectedPassword() const
 {
-    return m_text.text().substr(std::size_t(selectionStart()), std::size_t(selectionEnd() - selectionStart()));
+    return m_text.text().substr(std::size_t(selectionStart()),
+                                std::size_t(selectionEnd() - selectionStart()));
 }
 
 void PasswordEdit::setSelection(int anchor, int position)
@@ -311,7 +326,8 @@ void PasswordEdit::selectWordAt(int position)
     // The word the character at the position belongs to, as Qt's own box takes it.
     QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_shown);
     finder.setPosition(position);
-    const bool startsHere = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+    const bool startsHere =
+        finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
     const int start = startsHere ? position : std::max(0, int(finder.toPreviousBoundary()));
     finder.setPosition(position);
     int end = int(finder.toNextBoundary());

@@ -7,6 +7,7 @@
 #include "qt_text.h"
 #include "view_helpers.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QAccessible>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -647,8 +647,8 @@ void TestFrmGenView::selecting()
         QTest::keyClick(box, Qt::Key_Right);
     } else if (gesture == QStringLiteral("drag")) {
         QTest::mousePress(box, Qt::LeftButton, {}, edge(1));
-        QMouseEvent move(QEvent::MouseMove, edge(4), box->mapToGlobal(edge(4)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, edge(4), box->mapToGlobal(edge(4)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QCoreApplication::sendEvent(box, &move);
         QTest::mouseRelease(box, Qt::LeftButton, {}, edge(4));
     } else if (gesture == QStringLiteral("Shift+click")) {

@@ -73,7 +73,8 @@ void TestWindowsWiring::saveOpensTheQtDialog()
     QVERIFY(showActive(&window));
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
-    QCOMPARE(qt(child<PasswordEdit>(&window, QStringLiteral("txtPass"))->password()), QStringLiteral("Rererere"));
+    QCOMPARE(qt(child<PasswordEdit>(&window, QStringLiteral("txtPass"))->password()),
+             QStringLiteral("Rererere"));
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(saveWindows().size(), 1);
     QPointer<FrmSave> first = saveWindows().front();

@@ -46,11 +46,10 @@ void MainWindowPresenter::generate()
             showRejection();
             return;
         }
-        std::u16string fresh = m_view.euphonyValue() == CheckValue::Checked
-                                   ? euphoniousPassword(decision.length, m_services.random)
-                                   : mixedPassword(decision.length, m_services.random);
+        const SecretString fresh = m_view.euphonyValue() == CheckValue::Checked
+                                       ? euphoniousPassword(decision.length, m_services.random)
+                                       : mixedPassword(decision.length, m_services.random);
         m_state.heldPassword = fresh;
-        wipeText(fresh);
         m_view.setPasswordText(m_state.heldPassword);
     });
 }
@@ -123,10 +122,7 @@ void MainWindowPresenter::quit()
 void MainWindowPresenter::save()
 {
     guarded(m_services.messages, [this] {
-        std::u16string shown = m_view.passwordText();
-        const bool empty = shown.empty();
-        wipeText(shown);
-        if (empty) {
+        if (m_view.passwordText().empty()) {
             m_services.messages.show(texts::EmptySave, MessageStyle::Question);
             return;
         }
@@ -145,11 +141,7 @@ void MainWindowPresenter::save()
 
 void MainWindowPresenter::copy()
 {
-    guarded(m_services.messages, [this] {
-        std::u16string selected = m_view.selectedPasswordText();
-        const ScopedWipe wipeSelected(selected);
-        m_copied.copy(selected);
-    });
+    guarded(m_services.messages, [this] { m_copied.copy(m_view.selectedPasswordText()); });
 }
 
 void MainWindowPresenter::about()

@@ -114,8 +114,7 @@ void SaveDialogPresenter::ok()
 {
     guarded(m_services.messages, [this] {
         // The dialog is modeless: the main window's Clear may have emptied the box since Save.
-        std::u16string password = m_password();
-        const ScopedWipe wipePassword(password);
+        const SecretString password = m_password();
         if (password.empty()) {
             m_services.messages.show(texts::EmptySave, MessageStyle::Question);
             return;
@@ -149,8 +148,7 @@ void SaveDialogPresenter::ok()
             }
         }
         const NativePath target = targetPath(m_folderPath, fileName);
-        std::string content = passwordFileContent(m_services.encoder, purpose, password);
-        const ScopedWipe wipeContent(content);
+        const SecretBytes content = passwordFileContent(m_services.encoder, purpose, password);
         try {
             m_services.files.replaceFile(
                 target, {reinterpret_cast<const unsigned char*>(content.data()), content.size()});

@@ -3,6 +3,7 @@
 #include "dialog_font.h"
 #include "file_size_signal.h"
 #include "guarded.h"
+#include "locked_memory.h"
 #include "main_window.h"
 #include "process_hardening.h"
 #include "qt_clipboard.h"
@@ -25,6 +26,8 @@ int main(int argc, char* argv[])
     tamberly::ignoreFileSizeSignal();
     // Before any password exists.
     tamberly::hardenProcess();
+    // Locked before any password exists, and before the toolkit's own memory grows around it.
+    tamberly::LockedArena::instance();
     // Before the toolkit can ask for a bus.
     tamberly::useOnlyARunningSessionBus();
     // The program reads no command line, so Qt sees none either (-qwindowtitle, -reverse, -platform

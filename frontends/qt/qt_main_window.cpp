@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -58,8 +57,7 @@ void QtMainWindow::buildControls()
     m_quitButton = static_cast<QPushButton*>(made(MainWindowControl::QuitButton));
     m_lengthBox = static_cast<QLineEdit*>(made(MainWindowControl::LengthBox));
     m_lengthLabel = static_cast<QLabel*>(made(MainWindowControl::LengthLabel));
-    auto* password = static_cast<PasswordEdit*>(made(MainWindowControl::PasswordBox));
-    m_passwordBox = password;
+    m_passwordBox = static_cast<PasswordEdit*>(made(MainWindowControl::PasswordBox));
     m_randomLengthCheck = static_cast<QCheckBox*>(made(MainWindowControl::RandomLengthCheck));
     m_maximumLabel = static_cast<QLabel*>(made(MainWindowControl::MaximumLabel));
     m_printButton = static_cast<QPushButton*>(made(MainWindowControl::PrintButton));
@@ -74,7 +72,7 @@ void QtMainWindow::buildControls()
     connect(m_clearButton, &QPushButton::clicked, this, [this] { m_events->clear(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { m_events->save(); });
     connect(m_aboutButton, &QPushButton::clicked, this, [this] { m_events->about(); });
-    connect(password, &PasswordEdit::copyRequested, this, [this] { m_events->copy(); });
+    connect(m_passwordBox, &PasswordEdit::copyRequested, this, [this] { m_events->copy(); });
 }
 
 void QtMainWindow::setCaption(std::u16string_view caption)
@@ -97,19 +95,19 @@ CheckValue QtMainWindow::euphonyValue() const
     return checkValue(m_euphonyCheck);
 }
 
-std::u16string QtMainWindow::passwordText() const
+SecretString QtMainWindow::passwordText() const
 {
-    return u16(m_passwordBox->toPlainText());
+    return SecretString(m_passwordBox->password());
 }
 
-std::u16string QtMainWindow::selectedPasswordText() const
+SecretString QtMainWindow::selectedPasswordText() const
 {
-    return u16(m_passwordBox->textCursor().selectedText());
+    return SecretString(m_passwordBox->selectedPassword());
 }
 
 void QtMainWindow::setPasswordText(std::u16string_view text)
 {
-    showPassword(m_passwordBox, qt(text));
+    showPassword(m_passwordBox, text);
 }
 
 void QtMainWindow::setLengthInputVisible(bool visible)

@@ -9,11 +9,12 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
 namespace tamberly {
+
+class PasswordEdit;
 
 // The main window. A QDialog, because its default button takes Enter and its cancel button Esc.
 class QtMainWindow : public QDialog, public MainWindowView
@@ -30,8 +31,8 @@ public:
     std::u16string lengthText() const override;
     CheckValue randomLengthValue() const override;
     CheckValue euphonyValue() const override;
-    std::u16string passwordText() const override;
-    std::u16string selectedPasswordText() const override;
+    SecretString passwordText() const override;
+    SecretString selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;
     void setLengthInputVisible(bool visible) override;
 
@@ -47,7 +48,7 @@ private:
     QPushButton* m_quitButton = nullptr;
     QLineEdit* m_lengthBox = nullptr;
     QLabel* m_lengthLabel = nullptr;
-    QPlainTextEdit* m_passwordBox = nullptr;
+    PasswordEdit* m_passwordBox = nullptr;
     QCheckBox* m_randomLengthCheck = nullptr;
     QLabel* m_maximumLabel = nullptr;
     QPushButton* m_printButton = nullptr;

@@ -115,8 +115,7 @@ LRESULT WinMainWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DPICHANGED: {
         // The window's font is made anew for the new resolution; the password is fitted to it again.
-        std::u16string shown = passwordText();
-        const ScopedWipe wipeShown(shown);
+        const SecretString shown = passwordText();
         const HWND box = control(MainWindowControl::PasswordBox);
         SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
         dropPasswordFonts();
@@ -200,19 +199,20 @@ CheckValue WinMainWindow::euphonyValue() const
     return checkValue(control(MainWindowControl::EuphonyCheck));
 }
 
-std::u16string WinMainWindow::passwordText() const
+SecretString WinMainWindow::passwordText() const
 {
-    return windowText(control(MainWindowControl::PasswordBox));
+    std::u16string shown = windowText(control(MainWindowControl::PasswordBox));
+    const ScopedWipe wipeShown(shown);
+    return SecretString(shown);
 }
 
-std::u16string WinMainWindow::selectedPasswordText() const
+SecretString WinMainWindow::selectedPasswordText() const
 {
     const HWND box = control(MainWindowControl::PasswordBox);
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    std::u16string shown = windowText(box);
-    const ScopedWipe wipeShown(shown);
+    const SecretString shown = passwordText();
     if (start >= end || start >= shown.size())
         return {};
     return shown.substr(start, end - start);

@@ -120,6 +120,7 @@ class Session:
         self.cleanups = []  # run after the program and its X server have ended
         self.user = None  # (uid, gid, groups) the program runs as, when not the test's own
         self.command = [binary]
+        self.extra_env = {}  # what prepare adds to the program's environment
         try:
             if prepare:
                 prepare(self)
@@ -629,6 +630,218 @@ def scenario_full_disk(s, _):
     mode = stat.S_IMODE(os.stat(path).st_mode)
     check(mode == 0o640, f"the old MyPassword.txt now has mode {mode:o}, not 640")
     check(sorted(os.listdir(s.home)) == before, f"files left beside it: {sorted(os.listdir(s.home))}")
+    s.quit_with_escape()
+
+
+# The password in the program's memory ----------------------------------------------------------
+
+PIECE = 16
+ALPHABET_CLASS = b"A-Za-z0-9+\\-"
+# Runs of the mixed alphabet as 8-bit text (the file line and UTF-8 alike), UTF-16LE and UTF-32LE.
+ENCODINGS = {
+    "8-bit": (1, re.compile(b"[" + ALPHABET_CLASS + b"]{%d,}" % PIECE)),
+    "UTF-16": (2, re.compile(b"(?:[" + ALPHABET_CLASS + b"]\x00){%d,}" % PIECE)),
+    "UTF-32": (4, re.compile(b"(?:[" + ALPHABET_CLASS + b"]\x00\x00\x00){%d,}" % PIECE)),
+}
+
+
+def writable_memory(pid):
+    """The process's readable and writable mappings as (start, bytes, locked), read as root through
+    /proc/PID/mem; smaps tells which are locked (VmFlags "lo")."""
+    regions = []
+    locked = {}
+    with open(f"/proc/{pid}/smaps") as smaps:
+        start = None
+        for line in smaps:
+            head = re.match(r"^([0-9a-f]+)-([0-9a-f]+) (\S+)", line)
+            if head:
+                start, end, perms = int(head[1], 16), int(head[2], 16), head[3]
+                if perms.startswith("rw"):
+                    regions.append((start, end))
+            elif line.startswith("VmFlags:") and start is not None:
+                locked[start] = " lo" in " " + line[8:]
+    memory = []
+    with open(f"/proc/{pid}/mem", "rb", buffering=0) as mem:
+        for start, end in regions:
+            try:
+                mem.seek(start)
+                memory.append((start, mem.read(end - start), locked.get(start, False)))
+            except OSError:
+                pass  # a guard page or a mapping gone since
+    return memory
+
+
+def texts_in_memory(memory):
+    """Every run of at least PIECE characters of the mixed alphabet: (encoding, text, locked)."""
+    found = []
+    for encoding, (width, pattern) in ENCODINGS.items():
+        for _, data, locked in memory:
+            for match in pattern.finditer(data):
+                found.append((encoding, match.group()[::width].decode("ascii"), locked))
+    return found
+
+
+def shown_passwords(memory, length=254):
+    """The mixed passwords of the given length the program holds as UTF-16."""
+    return {text for encoding, text, _ in texts_in_memory(memory)
+            if encoding == "UTF-16" and len(text) == length}
+
+
+def copies(found, password):
+    """The runs that hold a piece of PIECE characters of the password, by encoding: (whole, partial,
+    whole locked)."""
+    pieces = {password[i:i + PIECE] for i in range(len(password) - PIECE + 1)}
+    counts = {encoding: [0, 0, 0] for encoding in ENCODINGS}
+    for encoding, text, locked in found:
+        if password in text:
+            counts[encoding][0] += 1
+            counts[encoding][2] += locked
+        elif any(text[i:i + PIECE] in pieces for i in range(len(text) - PIECE + 1)):
+            counts[encoding][1] += 1
+    return counts
+
+
+def a11y_bus(s):
+    """A session bus with the accessibility bus on it, as a desktop with a screen reader has, so Qt's
+    bridge runs and serves the box's text."""
+    launcher = "/usr/libexec/at-spi-bus-launcher"
+    if not os.path.exists(launcher):
+        raise Skip("the accessibility bus (at-spi2-core) is not installed")
+    base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": s.home, "XDG_RUNTIME_DIR": s.runtime}
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=base,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    s.cleanups.append(lambda: end_process(bus))
+    address = bus.stdout.readline().strip()
+    env = dict(base, DBUS_SESSION_BUS_ADDRESS=address)
+    a11y = subprocess.Popen([launcher, "--launch-immediately"], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    s.cleanups.append(lambda: end_process(a11y))
+    return address
+
+
+def bus_call(address, dest, path, method, *args):
+    """One call on a D-Bus bus, as a screen reader makes it; the reply as dbus-send prints it."""
+    result = subprocess.run(["dbus-send", f"--bus={address}", "--print-reply", f"--dest={dest}", path,
+                             method, *args], capture_output=True, text=True, timeout=20)
+    check(result.returncode == 0, f"{method} on {path} failed: {result.stderr.strip()}")
+    return result.stdout
+
+
+def a11y_text_of(s, name):
+    """The text of the program's control with the accessible name, read through the accessibility bus."""
+    reply = bus_call(s.env["DBUS_SESSION_BUS_ADDRESS"], "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
+    address = re.search(r'string "(.*)"', reply)[1]
+    root = "/org/a11y/atspi/accessible/root"
+
+    def a11y_call(dest, path, method, *args):
+        return bus_call(address, dest, path, method, *args)
+
+    def children(dest, path):
+        reply = a11y_call(dest, path, "org.a11y.atspi.Accessible.GetChildren")
+        return re.findall(r'string "([^"]*)"\s*object path "([^"]*)"', reply)
+
+    def name_of(dest, path):
+        reply = a11y_call(dest, path, "org.freedesktop.DBus.Properties.Get", "string:org.a11y.atspi.Accessible",
+                          "string:Name")
+        found = re.search(r'variant\s+string "(.*)"', reply)
+        return found[1] if found else None
+
+    def find():
+        queue = children("org.a11y.atspi.Registry", root)
+        for _ in range(200):
+            if not queue:
+                return None
+            dest, path = queue.pop(0)
+            if name_of(dest, path) == name:
+                return dest, path
+            queue.extend(children(dest, path))
+        return None
+    dest, path = poll(find, f"the control named {name!r} on the accessibility bus")
+    reply = a11y_call(dest, path, "org.a11y.atspi.Text.GetText", "int32:0", "int32:-1")
+    return re.search(r'string "(.*)"', reply)[1]
+
+
+def secret_memory(s):
+    if os.geteuid() != 0:
+        raise Skip("reading another process's memory needs root")
+    # The save fails: the target's name is a folder's.
+    os.makedirs(os.path.join(s.home, "MyPassword.txt"))
+    # The run's session bus is the one that carries the accessibility bus.
+    s.session_bus = False
+    s.extra_env = {"DBUS_SESSION_BUS_ADDRESS": a11y_bus(s), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                   "CUPS_SERVER": os.path.join(s.root, "no-scheduler-here.sock")}
+
+
+def scenario_secret_memory(s, _):
+    # Every step is measured and told; the failures are gathered and fail the run at its end.
+    failures = []
+
+    def tell(line):
+        print(line, flush=True)
+
+    def memory():
+        return writable_memory(s.program.pid)
+
+    def new_password(seen):
+        def shown():
+            fresh = shown_passwords(memory()) - seen
+            return fresh.pop() if fresh else None
+        s.generate()
+        return poll(shown, "a new 254-character password in the program's memory")
+
+    def gone(step, *passwords):
+        time.sleep(0.5)
+        found = texts_in_memory(memory())
+        for name, password in passwords:
+            counts = copies(found, password)
+            left = {encoding: whole + partial for encoding, (whole, partial, _) in counts.items()}
+            tell(f"{step}: pieces of {name} left {left}")
+            if any(left.values()):
+                failures.append(f"{step}: pieces of {name} left in memory {left}")
+
+    def held(step, password):
+        counts = copies(texts_in_memory(memory()), password)
+        tell(f"{step}: (whole, partial, whole locked) copies {counts}")
+        return counts
+
+    s.click(s.main, MAIN["chkBlag"])
+    type_length(s, 254)
+    first = new_password(set())
+    whole, _, locked = held("254 characters shown", first)["UTF-16"]
+    # The held password and the box's text, at least, are the program's own, in its locked arena.
+    if locked < 2:
+        failures.append(f"{locked} of the {whole} copies of the shown password are in locked memory")
+    # A screen reader reads the box: the bridge asks the box for its text.
+    read = a11y_text_of(s, "Ваш пароль:")
+    check(read == first, f"the screen reader read {read!r} from the password box")
+    held("read by a screen reader", first)
+
+    second = new_password({first})
+    gone("replaced", ("the first", first))
+    check(a11y_text_of(s, "Ваш пароль:") == second, "the screen reader did not read the new password")
+    s.click(s.main, MAIN["lblClear"])
+    check(a11y_text_of(s, "Ваш пароль:") == "", "the screen reader read a text from the cleared box")
+    gone("cleared", ("the second", second), ("the first", first))
+
+    third = new_password({first, second})
+    s.click(s.main, MAIN["cmdPrint"])
+    s.close_box()
+    dialog = s.dialog()
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()
+    s.click(dialog, SAVE["cmdCancel"])
+    s.click(s.main, MAIN["lblClear"])
+    gone("print and save failed, cleared", ("the third", third))
+
+    fourth = new_password({first, second, third})
+    _, text = copy_password(s)
+    check(text == fourth, "the clipboard held another text than the password")
+    held("copied and pasted by another program", fourth)
+    poll(lambda: selection(s) is None, "the clipboard to be cleared", timeout=CLIPBOARD_LIFETIME + 30,
+         interval=0.5)
+    s.click(s.main, MAIN["lblClear"])
+    gone("copied, clipboard cleared, cleared", ("the fourth", fourth))
+    check(not failures, "; ".join(failures))
     s.quit_with_escape()
 
 
@@ -1327,8 +1540,6 @@ PREPARE = {
     "folder_names": odd_folders,
     "command_line": command_line,
     "no_session_bus": no_session_bus,
-
-
     "root_folder_link": users_folder_link,
     "swapped_folder": swapped_folder,
     "hard_link_sticky": hard_link_sticky,
@@ -1336,6 +1547,7 @@ PREPARE = {
     "name_appears": name_appears,
     "temporary_swapped": temporary_swapped,
     "append_only": append_only_home,
+    "secret_memory": secret_memory,
 }
 
 

@@ -2,8 +2,10 @@
 
 #include "fakes.h"
 #include "main_window.h"
+#include "password_edit.h"
 #include "qt_main_window.h"
 #include "qt_save_dialog.h"
+#include "qt_text.h"
 #include "view_helpers.h"
 
 #include <QClipboard>
@@ -11,7 +13,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
@@ -75,7 +76,7 @@ void TestWindowsWiring::saveOpensTheQtDialog()
     QVERIFY(showActive(&window));
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
-    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("txtPass"))->toPlainText(),
+    QCOMPARE(qt(child<PasswordEdit>(&window, QStringLiteral("txtPass"))->password()),
              QStringLiteral("Rererere"));
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(saveWindows().size(), 1);
@@ -162,7 +163,7 @@ void TestWindowsWiring::copyLeavesTheClipboard()
     QVERIFY(showActive(&window));
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
-    auto* box = child<QPlainTextEdit>(&window, QStringLiteral("txtPass"));
+    auto* box = child<PasswordEdit>(&window, QStringLiteral("txtPass"));
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);

@@ -1,4 +1,4 @@
-// The locked arena: one small region kept in RAM and out of core dumps, where every copy of a password lives.
+// The locked arena: a small region kept in RAM and out of core dumps, for every copy of a password.
 
 #pragma once
 

@@ -65,6 +65,7 @@ void FrmGen::buildControls()
                       static_cast<int>(FrmGenControl::LengthBox) + MainWindowControls.size() - 3,
                   "one id for each control of the main window's description, in its order");
     makeControls(MainWindowControls, idOf);
+    m_passwordText = std::make_unique<OwnedEditText>(control(FrmGenControl::PasswordBox), SecretText::Capacity);
 }
 
 int FrmGen::dialogFontSize() const
@@ -242,12 +243,10 @@ std::u16string FrmGen::selectedPasswordText() const
 
 void FrmGen::setPasswordText(std::u16string_view text)
 {
-    std::wstring shown = wide(text);
     const HWND box = control(FrmGenControl::PasswordBox);
     // The trial sizes are not drawn: only the one chosen reaches the screen.
     SendMessageW(box, WM_SETREDRAW, FALSE, 0);
-    SetWindowTextW(box, shown.c_str());
-    wipeMemory(shown.data(), shown.size() * sizeof(wchar_t));
+    m_passwordText->set(text);
     const int size = passwordFontSize(
         dialogFontSize(), [&](int candidate) { return showsWhole(box, passwordFont(candidate)); });
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(passwordFont(size)), FALSE);

@@ -115,6 +115,16 @@ void WinClipboard::clear()
 {
     if (!m_owner || !openClipboard(m_owner))
         throw RuntimeError(texts::ClipboardNotCleared);
+    // The system frees the text's memory unwiped; while the text is still the program's, it is
+    // wiped first.
+    if (GetClipboardOwner() == m_owner) {
+        if (const HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
+            if (void* bytes = GlobalLock(text)) {
+                wipeMemory(bytes, GlobalSize(text));
+                GlobalUnlock(text);
+            }
+        }
+    }
     const bool emptied = EmptyClipboard() != FALSE;
     CloseClipboard();
     if (!emptied)

@@ -11,6 +11,7 @@ a scenario skipped.
 
 import errno
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -20,8 +21,9 @@ import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine"))
 import e2e  # noqa: E402
+import memory_pieces  # noqa: E402
 import wine_prefix  # noqa: E402
-from e2e import MAIN, SAVE, SAVE_TITLE, SKIPPED, Skip, check  # noqa: E402
+from e2e import MAIN, SAVE, SAVE_TITLE, SKIPPED, Skip, check, poll  # noqa: E402
 from wine_session import WineSession  # noqa: E402
 
 # Scenarios that mount a file system of their own run in a private mount namespace.
@@ -184,6 +186,77 @@ def scenario_hardened(s, context):
     s.quit_with_escape()
 
 
+# A mixed password of 254 characters as the box's text holds it: UTF-16 code units of the mixed alphabet.
+LONG_MIXED = re.compile(rb"(?<![A-Za-z0-9+\-]\x00)(?:[A-Za-z0-9+\-]\x00){254}(?![A-Za-z0-9+\-]\x00)")
+
+
+def program_pid(s):
+    """The Linux process that runs the exe: Wine's loader runs it in the process it was started as."""
+    pid = s.program.pid
+    with open(f"/proc/{pid}/maps") as maps:
+        check("tamberly.exe" in maps.read().lower(), f"process {pid} has no tamberly.exe mapped")
+    return pid
+
+
+def shown_password(s, pid, known):
+    """The 254-character password the box shows now, read from the program's memory: the one such
+    text not among the KNOWN ones."""
+    def fresh():
+        memory = memory_pieces.read_memory(pid, memory_pieces.writable_mappings(pid))
+        texts = {match.decode("utf-16-le") for _, data in memory for match in LONG_MIXED.findall(data)}
+        texts -= set(known)
+        return texts.pop() if len(texts) == 1 else None
+    return poll(fresh, "a new 254-character password in the program's memory", timeout=30)
+
+
+def settle(s):
+    """The program has handled everything sent to it: a key that changes nothing is answered."""
+    time.sleep(1.5)
+
+
+def scenario_memory(s, _):
+    """What the program's memory holds of a password once it is gone, read as root: no piece of 16
+    characters in any of the three encodings after a replacement, Clear, and a copy the clipboard
+    let go; and while it is shown, the program's own copies locked in memory."""
+    if os.geteuid() != 0:
+        raise Skip("reading another process's memory needs root")
+    pid = program_pid(s)
+    s.click(s.main, MAIN["chkBlag"])
+    e2e.type_length(s, 254)
+    s.key(s.main, "Return")
+    first = shown_password(s, pid, [])
+    settle(s)
+    report = []
+
+    def count(step, passwords):
+        counted = memory_pieces.census(pid, passwords)
+        report.append(f"-- {step}\n{memory_pieces.describe(counted)}")
+        print(report[-1], flush=True)
+        return counted
+    count("first shown", {"first": first})
+    s.generate()
+    second = shown_password(s, pid, [first])
+    settle(s)
+    count("second shown", {"first": first, "second": second})
+    s.click(s.main, MAIN["lblClear"])
+    settle(s)
+    count("cleared", {"first": first, "second": second})
+    s.generate()
+    third = shown_password(s, pid, [first, second])
+    settle(s)
+    _, copied = e2e.copy_password(s)
+    check(copied == third, "the clipboard holds another text than the one found in memory")
+    count("copied", {"third": third})
+    e2e.poll(lambda: e2e.selection(s) is None, "the clipboard to be cleared",
+             timeout=e2e.CLIPBOARD_LIFETIME + 30, interval=0.5)
+    settle(s)
+    count("clipboard cleared", {"third": third})
+    s.click(s.main, MAIN["lblClear"])
+    settle(s)
+    count("copied, then cleared", {"first": first, "second": second, "third": third})
+    s.quit_with_escape()
+
+
 # The ones that need nothing of their own are the Linux program's scenarios, unchanged.
 SCENARIOS = {
     "caption": (scenario_caption, None),
@@ -198,6 +271,7 @@ SCENARIOS = {
     "print": (scenario_print, None),
     "print_long": (scenario_print_long, None),
     "screenshots": (scenario_screenshots, None),
+    "memory": (scenario_memory, None),
 }
 
 

@@ -41,7 +41,7 @@ template <bool Euphonious> void password(benchmark::State& state)
     SystemRandomSource random;
     const auto length = static_cast<std::uint8_t>(state.range(0));
     for (auto _ : state) {
-        std::u16string result = Euphonious ? euphoniousPassword(length, random) : mixedPassword(length, random);
+        const SecretString result = Euphonious ? euphoniousPassword(length, random) : mixedPassword(length, random);
         benchmark::DoNotOptimize(result);
     }
     state.counters["draws"] = Euphonious ? 2.0 * length + 1 : length;

@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
         SystemRandomSource random;
         auto start = Clock::now();
         for (long i = 0; i < count; ++i) {
-            const std::u16string password =
+            const SecretString password =
                 euphonious ? euphoniousPassword(length, random) : mixedPassword(length, random);
             sink += password[0];
         }

@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     std::string out;
     out.reserve(1 << 17);
     for (long i = 0; i < count; ++i) {
-        const std::u16string password = euphonious ? tamberly::euphoniousPassword(length, random)
+        const tamberly::SecretString password = euphonious ? tamberly::euphoniousPassword(length, random)
                                             : tamberly::mixedPassword(length, random);
         const std::size_t at = out.size();
         out.resize(at + std::size_t(password.size()) + 1);

@@ -44,11 +44,10 @@ void MainWindowPresenter::generate()
             showRejection();
             return;
         }
-        std::u16string fresh = m_view.euphonyValue() == CheckValue::Checked
-                                   ? euphoniousPassword(decision.length, m_services.random)
-                                   : mixedPassword(decision.length, m_services.random);
+        const SecretString fresh = m_view.euphonyValue() == CheckValue::Checked
+                                       ? euphoniousPassword(decision.length, m_services.random)
+                                       : mixedPassword(decision.length, m_services.random);
         m_state.heldPassword = fresh;
-        wipeText(fresh);
         m_view.setPasswordText(m_state.heldPassword);
     });
 }
@@ -118,10 +117,7 @@ void MainWindowPresenter::quit()
 void MainWindowPresenter::save()
 {
     guarded(m_services.messages, [this] {
-        std::u16string shown = m_view.passwordText();
-        const bool empty = shown.empty();
-        wipeText(shown);
-        if (empty) {
+        if (m_view.passwordText().empty()) {
             m_services.messages.show(texts::EmptySave, MessageStyle::Question);
             return;
         }
@@ -141,9 +137,7 @@ void MainWindowPresenter::save()
 void MainWindowPresenter::copy()
 {
     guarded(m_services.messages, [this] {
-        std::u16string selected = m_view.selectedPasswordText();
-        const ScopedWipe wipeSelected(selected);
-        m_copied.copy(selected);
+        m_copied.copy(m_view.selectedPasswordText());
     });
 }
 

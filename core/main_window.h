@@ -2,6 +2,7 @@
 
 #include "copied_password.h"
 #include "length_rules.h"
+#include "locked_memory.h"
 #include "program_state.h"
 #include "services.h"
 
@@ -25,9 +26,10 @@ public:
     // Check box values as the rules read them: Unchecked, Checked or Grayed.
     virtual CheckValue randomLengthValue() const = 0;
     virtual CheckValue euphonyValue() const = 0;
-    virtual std::u16string passwordText() const = 0;
+    // In the locked arena, like every copy of the password the program makes.
+    virtual SecretString passwordText() const = 0;
     // The part of the password box's text the user has selected; empty when nothing is.
-    virtual std::u16string selectedPasswordText() const = 0;
+    virtual SecretString selectedPasswordText() const = 0;
     virtual void setPasswordText(std::u16string_view text) = 0;
     // The length box, then its maximum label, then its caption label.
     virtual void setLengthInputVisible(bool visible) = 0;

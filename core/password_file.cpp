@@ -7,15 +7,13 @@
 
 namespace tamberly {
 
-std::string passwordFileContent(Windows1251Encoder& encoder, std::u16string_view purpose,
+SecretBytes passwordFileContent(Windows1251Encoder& encoder, std::u16string_view purpose,
                                 std::u16string_view password)
 {
-    // One buffer of the final size: a buffer that grew would free a copy of the password unwiped.
-    std::u16string line;
+    SecretString line;
     line.reserve(purpose.size() + 1 + password.size() + 2);
     line.append(purpose).append(1, u':').append(password).append(u"\r\n");
-    std::optional<std::string> bytes = encoder.encode(line);
-    wipeText(line);
+    std::optional<SecretBytes> bytes = encoder.encode(line);
     if (!bytes)
         throw RuntimeError(texts::NotEncodable);
     return std::move(*bytes);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "locked_memory.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,7 +11,7 @@ class Windows1251Encoder;
 
 // The file's one line: the purpose, ":", the password, CR LF, in Windows-1251 without a byte-order
 // mark. Throws RuntimeError when a character has no Windows-1251 form: nothing is silently changed.
-std::string passwordFileContent(Windows1251Encoder& encoder, std::u16string_view purpose,
+SecretBytes passwordFileContent(Windows1251Encoder& encoder, std::u16string_view purpose,
                                 std::u16string_view password);
 
 } // namespace tamberly

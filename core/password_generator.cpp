@@ -7,7 +7,7 @@
 
 namespace tamberly {
 
-std::u16string euphoniousPassword(std::uint8_t length, RandomSource& random)
+SecretString euphoniousPassword(std::uint8_t length, RandomSource& random)
 {
     if (length == 0)
         return {};
@@ -18,7 +18,7 @@ std::u16string euphoniousPassword(std::uint8_t length, RandomSource& random)
     const float* draw = draws.data();
 
     // Built in place: the leading consonant, then vowel and consonant per pass, cut to length.
-    std::u16string held(2 * std::size_t(length) + 1, u'\0');
+    SecretString held(2 * std::size_t(length) + 1, u'\0');
     char16_t* out = held.data();
     for (int pass = 1; pass <= length; ++pass) {
         const char16_t vowel = poolPick(VowelPool, *draw++);
@@ -33,12 +33,12 @@ std::u16string euphoniousPassword(std::uint8_t length, RandomSource& random)
     return held;
 }
 
-std::u16string mixedPassword(std::uint8_t length, RandomSource& random)
+SecretString mixedPassword(std::uint8_t length, RandomSource& random)
 {
     // Filled from the back: the character drawn last stands first.
     std::array<float, 255> draws;
     random.drawMany(draws.data(), length);
-    std::u16string held(length, u'\0');
+    SecretString held(length, u'\0');
     for (int pass = 1; pass <= length; ++pass)
         held[std::size_t(length - pass)] = poolPick(MixedAlphabet, draws[std::size_t(pass - 1)]);
     wipeMemory(draws.data(), sizeof draws);

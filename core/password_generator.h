@@ -1,5 +1,7 @@
 #pragma once
 
+#include "locked_memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,9 +31,9 @@ constexpr char16_t upperCase(char16_t c)
 
 // An upper-case consonant, then vowel and consonant alternately; takes 2 * length + 1 draws
 // (none for length 0). The leading consonant is drawn after the vowel that follows it.
-std::u16string euphoniousPassword(std::uint8_t length, RandomSource& random);
+SecretString euphoniousPassword(std::uint8_t length, RandomSource& random);
 
 // Characters of the mixed alphabet, each new one put in front; takes length draws.
-std::u16string mixedPassword(std::uint8_t length, RandomSource& random);
+SecretString mixedPassword(std::uint8_t length, RandomSource& random);
 
 } // namespace tamberly

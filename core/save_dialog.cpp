@@ -146,10 +146,7 @@ void SaveDialogPresenter::ok()
             }
         }
         const NativePath target = targetPath(m_folderPath, fileName);
-        std::u16string password = m_password();
-        const ScopedWipe wipePassword(password);
-        std::string content = passwordFileContent(m_services.encoder, purpose, password);
-        const ScopedWipe wipeContent(content);
+        const SecretBytes content = passwordFileContent(m_services.encoder, purpose, m_password());
         try {
             m_services.files.replaceFile(
                 target, {reinterpret_cast<const unsigned char*>(content.data()), content.size()});

@@ -62,7 +62,7 @@ public:
 class SaveDialogPresenter final : public SaveDialogEvents
 {
 public:
-    using PasswordSource = std::function<std::u16string()>;
+    using PasswordSource = std::function<SecretString()>;
 
     // Starts on the drive and folder of the working folder.
     SaveDialogPresenter(SaveDialogFactory& factory, const Services& services, PasswordSource password);

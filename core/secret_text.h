@@ -1,5 +1,7 @@
 #pragma once
 
+#include "locked_memory.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -45,33 +47,41 @@ private:
 };
 
 // A text that holds a password: wiped when it is replaced, cleared or destroyed. Its buffer is made
-// once, large enough for every password, so that no assignment leaves an unwiped copy behind.
+// once in the locked arena, large enough for every password, so that no assignment leaves an unwiped
+// copy behind and none of it reaches swap.
 class SecretText
 {
 public:
     static constexpr std::size_t Capacity = 256;
 
     SecretText() { m_text.reserve(Capacity); }
-    ~SecretText() { wipeText(m_text); }
+    ~SecretText() { clear(); }
     SecretText(const SecretText&) = delete;
     SecretText& operator=(const SecretText&) = delete;
 
     SecretText& operator=(std::u16string_view text)
     {
-        wipeText(m_text);
+        clear();
         m_text.assign(text);
         return *this;
     }
-    void clear() noexcept { wipeText(m_text); }
+    void clear() noexcept
+    {
+        wipeMemory(m_text.data(), m_text.capacity() * sizeof(char16_t));
+        m_text.clear();
+    }
 
-    const std::u16string& text() const noexcept { return m_text; }
+    std::u16string_view text() const noexcept { return m_text; }
     operator std::u16string_view() const noexcept { return m_text; }
     bool empty() const noexcept { return m_text.empty(); }
+    std::size_t size() const noexcept { return m_text.size(); }
+    // The first character, for a view that shows the text in place; the buffer never moves.
+    const char16_t* data() const noexcept { return m_text.data(); }
     // The whole buffer, for a check that it holds nothing after a wipe.
     std::u16string_view buffer() const noexcept { return {m_text.data(), m_text.capacity()}; }
 
 private:
-    std::u16string m_text;
+    SecretString m_text;
 };
 
 } // namespace tamberly

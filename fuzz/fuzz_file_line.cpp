@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort(); // a purpose refused or let through against the one-line rule
     if (breaksLine)
         return 0;
-    std::string line;
+    tamberly::SecretBytes line;
     try {
         line = tamberly::passwordFileContent(encoder, purpose, password);
     } catch (const tamberly::RuntimeError&) {
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort(); // refused although every character has its byte
         return 0;
     }
-    const std::optional<std::string> purposeBytes = encoder.encode(purpose);
-    const std::optional<std::string> passwordBytes = encoder.encode(password);
+    const std::optional<tamberly::SecretBytes> purposeBytes = encoder.encode(purpose);
+    const std::optional<tamberly::SecretBytes> passwordBytes = encoder.encode(password);
     if (!purposeBytes || !passwordBytes || line != *purposeBytes + ":" + *passwordBytes + "\r\n") {
         std::fprintf(stderr, "the line is not purpose, colon, password, CR LF\n");
         std::abort();

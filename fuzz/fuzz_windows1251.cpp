@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     tamberly::SystemEncoder encoder;
     const std::u16string text = tamberly::fuzzing::utf16(data, size);
-    const std::optional<std::string> bytes = encoder.encode(text);
+    const std::optional<tamberly::SecretBytes> bytes = encoder.encode(text);
     if (bytes) {
-        if (bytes->size() != text.size() || decode(*bytes) != text) {
+        if (bytes->size() != text.size() || decode(std::string(*bytes)) != text) {
             std::fprintf(stderr, "encoded text does not decode to itself\n");
             std::abort();
         }

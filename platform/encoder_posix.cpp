@@ -1,33 +1,26 @@
 #include "system_encoder.h"
 
-#include "secret_text.h"
-#include "utf.h"
-
 #include <iconv.h>
-
-#include <cerrno>
 
 namespace tamberly {
 
-std::optional<std::string> SystemEncoder::encode(std::u16string_view text)
+std::optional<SecretBytes> SystemEncoder::encode(std::u16string_view text)
 {
     // Without //TRANSLIT iconv stops at a character the code page lacks instead of replacing it.
-    iconv_t converter = iconv_open("WINDOWS-1251", "UTF-8");
+    // Straight from UTF-16, so no other copy of the text is made on the way.
+    iconv_t converter = iconv_open("WINDOWS-1251", "UTF-16LE");
     if (converter == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
-    std::string input = toUtf8(text);
-    const ScopedWipe wipeInput(input);
-    std::string output(input.size(), '\0');
-    char* in = input.data();
-    std::size_t inLeft = input.size();
+    // Every Windows-1251 character is one byte.
+    SecretBytes output(text.size(), '\0');
+    char* in = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
+    std::size_t inLeft = text.size() * sizeof(char16_t);
     char* out = output.data();
     std::size_t outLeft = output.size();
-    const std::size_t result = iconv(converter, &in, &inLeft, &out, &outLeft);
+    const std::size_t result = text.empty() ? 0 : iconv(converter, &in, &inLeft, &out, &outLeft);
     iconv_close(converter);
-    if (result != 0 || inLeft != 0) {
-        wipeBytes(output);
+    if (result != 0 || inLeft != 0)
         return std::nullopt;
-    }
     output.resize(output.size() - outLeft);
     return output;
 }

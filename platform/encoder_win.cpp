@@ -1,25 +1,22 @@
 #include "system_encoder.h"
 
-#include "secret_text.h"
-
 #include <windows.h>
 
 namespace tamberly {
 
-std::optional<std::string> SystemEncoder::encode(std::u16string_view text)
+std::optional<SecretBytes> SystemEncoder::encode(std::u16string_view text)
 {
     if (text.empty())
-        return std::string();
+        return SecretBytes();
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int length = static_cast<int>(text.size());
     // Without best-fit mapping a character the code page lacks is reported, not turned into a
     // look-alike ("ü" would silently become "u").
     BOOL usedDefault = FALSE;
-    std::string bytes(text.size() * 2, '\0');
+    SecretBytes bytes(text.size() * 2, '\0');
     const int written = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(),
                                             static_cast<int>(bytes.size()), nullptr, &usedDefault);
     if (written <= 0 || usedDefault || static_cast<std::size_t>(written) != text.size()) {
-        wipeBytes(bytes);
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(written));

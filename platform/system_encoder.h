@@ -8,7 +8,7 @@ namespace tamberly {
 class SystemEncoder final : public Windows1251Encoder
 {
 public:
-    std::optional<std::string> encode(std::u16string_view text) override;
+    std::optional<SecretBytes> encode(std::u16string_view text) override;
 };
 
 } // namespace tamberly

@@ -94,14 +94,14 @@ CheckValue FrmGen::euphonyValue() const
     return checkValue(m_euphonyCheck);
 }
 
-std::u16string FrmGen::passwordText() const
+SecretString FrmGen::passwordText() const
 {
-    return u16(m_passwordBox->toPlainText());
+    return SecretString(u16(m_passwordBox->toPlainText()));
 }
 
-std::u16string FrmGen::selectedPasswordText() const
+SecretString FrmGen::selectedPasswordText() const
 {
-    return u16(m_passwordBox->textCursor().selectedText());
+    return SecretString(u16(m_passwordBox->textCursor().selectedText()));
 }
 
 void FrmGen::setPasswordText(std::u16string_view text)

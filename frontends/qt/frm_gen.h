@@ -28,8 +28,8 @@ public:
     std::u16string lengthText() const override;
     CheckValue randomLengthValue() const override;
     CheckValue euphonyValue() const override;
-    std::u16string passwordText() const override;
-    std::u16string selectedPasswordText() const override;
+    SecretString passwordText() const override;
+    SecretString selectedPasswordText() const override;
     void setPasswordText(std::u16string_view text) override;
     void setLengthInputVisible(bool visible) override;
     void stopTicking() override;

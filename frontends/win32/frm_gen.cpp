@@ -151,8 +151,7 @@ LRESULT FrmGen::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DPICHANGED: {
         // The window's font is made anew for the new resolution; the password is fitted to it again.
-        std::u16string shown = passwordText();
-        const ScopedWipe wipeShown(shown);
+        const SecretString shown = passwordText();
         const HWND box = control(FrmGenControl::PasswordBox);
         SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(font()), FALSE);
         dropPasswordFonts();
@@ -223,19 +222,20 @@ CheckValue FrmGen::euphonyValue() const
     return checkValue(control(FrmGenControl::EuphonyCheck));
 }
 
-std::u16string FrmGen::passwordText() const
+SecretString FrmGen::passwordText() const
 {
-    return windowText(control(FrmGenControl::PasswordBox));
+    std::u16string shown = windowText(control(FrmGenControl::PasswordBox));
+    const ScopedWipe wipeShown(shown);
+    return SecretString(shown);
 }
 
-std::u16string FrmGen::selectedPasswordText() const
+SecretString FrmGen::selectedPasswordText() const
 {
     const HWND box = control(FrmGenControl::PasswordBox);
     DWORD start = 0;
     DWORD end = 0;
     SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    std::u16string shown = windowText(box);
-    const ScopedWipe wipeShown(shown);
+    const SecretString shown = passwordText();
     if (start >= end || start >= shown.size())
         return {};
     return shown.substr(start, end - start);

@@ -17,10 +17,11 @@ public:
     std::u16string lengthText() const override { return length; }
     CheckValue randomLengthValue() const override { return randomLength; }
     CheckValue euphonyValue() const override { return euphony; }
-    std::u16string passwordText() const override { return password; }
-    std::u16string selectedPasswordText() const override
+    SecretString passwordText() const override { return SecretString(password); }
+    SecretString selectedPasswordText() const override
     {
-        return password.substr(std::min(selectionStart, password.size()), selectionLength);
+        return SecretString(
+            std::u16string_view(password).substr(std::min(selectionStart, password.size()), selectionLength));
     }
     // A new text drops the selection, as the password box does.
     void setPasswordText(std::u16string_view text) override

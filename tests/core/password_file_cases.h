@@ -59,7 +59,7 @@ inline void checkRefusedPurposes(Windows1251Encoder& encoder)
         SUBCASE(row.name)
         {
             try {
-                const std::string bytes = passwordFileContent(encoder, row.purpose, u"Rer");
+                const SecretBytes bytes = passwordFileContent(encoder, row.purpose, u"Rer");
                 FAIL_CHECK("refused nothing, wrote " << hex(bytes));
             } catch (const RuntimeError& error) {
                 CHECK(error.message() ==

@@ -33,6 +33,12 @@ template <typename T> struct StringMaker<std::vector<T>>
 
 namespace tamberly::testing {
 
+// A secret text as an ordinary one, so checks compare and print it.
+inline std::u16string plain(std::u16string_view text)
+{
+    return std::u16string(text);
+}
+
 // Bytes as "C4 EB 3A", the way the file's content is written down in the tables.
 inline std::string hex(std::string_view bytes)
 {

@@ -109,10 +109,10 @@ TEST_CASE("generators: exact passwords and draws from a scripted source")
             ScriptedRandom random;
             random.setScript(row.draws);
             const auto length = static_cast<std::uint8_t>(row.length);
-            const std::u16string password = row.style == Style::Euphonious
+            const SecretString password = row.style == Style::Euphonious
                                                 ? euphoniousPassword(length, random)
                                                 : mixedPassword(length, random);
-            CHECK(password == row.password);
+            CHECK(testing::plain(password) == row.password);
             CHECK(random.draws() == row.drawsTaken);
             // Only the ticker reseeds.
             CHECK(random.reseeds() == 0);

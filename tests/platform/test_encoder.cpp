@@ -14,7 +14,8 @@ TEST_CASE("the system encoder gives the Windows-1251 bytes or refuses")
         {
             const std::optional<std::string> expected =
                 row.bytes ? std::optional<std::string>(*row.bytes) : std::nullopt;
-            CHECK(encoder.encode(row.text) == expected);
+            const std::optional<SecretBytes> bytes = encoder.encode(row.text);
+            CHECK((bytes ? std::optional<std::string>(std::string(*bytes)) : std::nullopt) == expected);
         }
     }
 }

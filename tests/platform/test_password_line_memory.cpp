@@ -125,8 +125,7 @@ TEST_CASE("building the file's line frees no block that holds the password")
         {
             const Recording recording;
             {
-                std::string line = tamberly::passwordFileContent(encoder, row.purpose, Password);
-                const tamberly::ScopedWipe wipe(line);
+                const tamberly::SecretBytes line = tamberly::passwordFileContent(encoder, row.purpose, Password);
                 CHECK(line.size() == row.purpose.size() + 1 + Password.size() + 2);
             }
             CHECK(strayBlocks == 0);

@@ -304,7 +304,7 @@ void TestFrmGenView::startValues()
     QCOMPARE(QString::fromStdU16String(m_window->lengthText()), QStringLiteral("8"));
     QCOMPARE(m_window->euphonyValue(), CheckValue::Checked);
     QCOMPARE(m_window->randomLengthValue(), CheckValue::Unchecked);
-    QCOMPARE(QString::fromStdU16String(m_window->passwordText()), QString());
+    QCOMPARE(tamberly::qt(m_window->passwordText()), QString());
     QVERIFY(m_events->calls.empty());
 }
 
@@ -369,8 +369,8 @@ void TestFrmGenView::passwordShownWhole()
 
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), text);
-    QCOMPARE(QString::fromStdU16String(m_window->passwordText()), text);
+    QCOMPARE(tamberly::qt(m_window->selectedPasswordText()), text);
+    QCOMPARE(tamberly::qt(m_window->passwordText()), text);
 }
 
 void TestFrmGenView::passwordBoxFont_data()
@@ -585,7 +585,7 @@ void TestFrmGenView::copyReachesItsEvent()
     QCOMPARE(callsOf(m_events->calls), QStringList{QStringLiteral("copy")});
     // The box copies nothing itself: what goes to the clipboard is the program's to decide.
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
-    QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), QStringLiteral("Rererere"));
+    QCOMPARE(tamberly::qt(m_window->selectedPasswordText()), QStringLiteral("Rererere"));
 }
 
 void TestFrmGenView::selecting_data()
@@ -655,7 +655,7 @@ void TestFrmGenView::selecting()
     } else {
         QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(6));
     }
-    QCOMPARE(QString::fromStdU16String(m_window->selectedPasswordText()), selected);
+    QCOMPARE(tamberly::qt(m_window->selectedPasswordText()), selected);
     QCOMPARE(box->textCursor().selectedText(), selected);
     QVERIFY(m_events->calls.empty());
 }
@@ -795,7 +795,7 @@ void TestFrmGenView::passwordText()
     m_window->setPasswordText(u"stale");
     m_window->setPasswordText(password.toStdU16String());
     QCOMPARE(control<QPlainTextEdit>("txtPass")->toPlainText(), password);
-    QCOMPARE(QString::fromStdU16String(m_window->passwordText()), password);
+    QCOMPARE(tamberly::qt(m_window->passwordText()), password);
 }
 
 void TestFrmGenView::lengthInputVisibility_data()

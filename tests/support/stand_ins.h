@@ -310,9 +310,9 @@ public:
 class Windows1251Subset final : public Windows1251Encoder
 {
 public:
-    std::optional<std::string> encode(std::u16string_view text) override
+    std::optional<SecretBytes> encode(std::u16string_view text) override
     {
-        std::string out;
+        SecretBytes out;
         for (const char16_t c : text) {
             const std::optional<unsigned char> byte = encodeOne(c);
             if (!byte)

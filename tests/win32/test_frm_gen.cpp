@@ -372,7 +372,7 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the password box shows every 254-character
 
     for (const std::u16string& password : passwords) {
         window.setPasswordText(password);
-        CHECK(window.passwordText() == password);
+        CHECK(std::u16string(window.passwordText()) == password);
         INFO(readable(password));
         CHECK(SendMessageW(box, EM_GETLINECOUNT, 0, 0) <= wholeLines());
     }

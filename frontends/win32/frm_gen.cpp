@@ -224,9 +224,7 @@ CheckValue FrmGen::euphonyValue() const
 
 SecretString FrmGen::passwordText() const
 {
-    std::u16string shown = windowText(control(FrmGenControl::PasswordBox));
-    const ScopedWipe wipeShown(shown);
-    return SecretString(shown);
+    return m_passwordText->text();
 }
 
 SecretString FrmGen::selectedPasswordText() const

@@ -1,6 +1,7 @@
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "guarded.h"
+#include "locked_memory.h"
 #include "main_window.h"
 #include "process_hardening.h"
 #include "system_services.h"
@@ -20,6 +21,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     // Before any password exists.
     tamberly::hardenProcess();
+    // Its pages are locked now, while the working set is small.
+    tamberly::LockedArena::instance();
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

@@ -59,4 +59,24 @@ void OwnedEditText::set(std::u16string_view text)
     SendMessageW(m_edit, EM_EMPTYUNDOBUFFER, 0, 0);
 }
 
+SecretString OwnedEditText::text() const
+{
+    SecretString shown;
+    if (!m_block) {
+        shown.resize(static_cast<std::size_t>(GetWindowTextLengthW(m_edit)) + 1);
+        const int length =
+            GetWindowTextW(m_edit, reinterpret_cast<wchar_t*>(shown.data()), static_cast<int>(shown.size()));
+        shown.resize(static_cast<std::size_t>(std::max(length, 0)));
+        return shown;
+    }
+    if (const auto* bytes = static_cast<const char16_t*>(LocalLock(m_block))) {
+        std::size_t length = 0;
+        while (length < m_capacity && bytes[length] != u'\0')
+            ++length;
+        shown.assign(bytes, length);
+        LocalUnlock(m_block);
+    }
+    return shown;
+}
+
 } // namespace tamberly

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "locked_memory.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -21,6 +23,8 @@ public:
 
     // Longer texts are cut at the capacity.
     void set(std::u16string_view text);
+    // Read from the block itself, not through the edit's WM_GETTEXT.
+    SecretString text() const;
     bool locked() const noexcept { return m_locked; }
 
 private:

@@ -29,8 +29,9 @@ bool openClipboard(HWND owner)
     return false;
 }
 
-// The bytes in memory the clipboard can own, followed by zeros: a text ends with one.
-HGLOBAL globalCopy(const void* bytes, std::size_t size, std::size_t zeros = 0)
+// The bytes in memory the clipboard can own, followed by zeros: a text ends with one. A secret's
+// pages are locked in memory first.
+HGLOBAL globalCopy(const void* bytes, std::size_t size, std::size_t zeros = 0, bool secret = false)
 {
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + zeros);
     if (!memory)
@@ -40,6 +41,8 @@ HGLOBAL globalCopy(const void* bytes, std::size_t size, std::size_t zeros = 0)
         GlobalFree(memory);
         return nullptr;
     }
+    if (secret)
+        VirtualLock(target, size + zeros);
     std::memcpy(target, bytes, size);
     GlobalUnlock(memory);
     return memory;
@@ -87,7 +90,7 @@ ClipboardStamp WinClipboard::putSecret(std::u16string_view text)
     bool whole = EmptyClipboard() != FALSE;
     if (whole) {
         // Wiped when it is not the clipboard's after all.
-        const HGLOBAL data = globalCopy(text.data(), text.size() * sizeof(char16_t), sizeof(char16_t));
+        const HGLOBAL data = globalCopy(text.data(), text.size() * sizeof(char16_t), sizeof(char16_t), true);
         whole = data && SetClipboardData(CF_UNICODETEXT, data);
         if (data && !whole)
             wipeAndFree(data);

@@ -210,50 +210,103 @@ def shown_password(s, pid, known):
 
 
 def settle(s):
-    """The program has handled everything sent to it: a key that changes nothing is answered."""
+    """Time for the program to finish what the last click started before its memory is read."""
     time.sleep(1.5)
 
 
+class MemoryCensus:
+    """Counts, after each step, what the program's memory holds of each password, and prints it."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def take(self, step, passwords):
+        counted = memory_pieces.census(self.pid, passwords)
+        print(f"-- {step}\n{memory_pieces.describe(counted)}", flush=True)
+        return counted
+
+    def check_gone(self, step, passwords):
+        for label, by_encoding in self.take(step, passwords).items():
+            for encoding, runs in by_encoding.items():
+                check(not runs, f"{step}: {len(runs)} pieces of the {label} password left as {encoding}")
+
+    def check_shown(self, step, label, password, others=None):
+        """The shown password's whole copies are all in locked pages, the program's own two at least
+        (the held password and the box's text); what else holds a piece of it is the system's."""
+        counted = self.take(step, {label: password, **(others or {})})
+        whole = [run for run in counted[label]["utf-16"] if run[1] >= len(password)]
+        unlocked = [run for run in whole if not run[2].locked]
+        check(not unlocked, f"{step}: {len(unlocked)} whole copies of the {label} password outside locked pages")
+        check(len(whole) >= 2, f"{step}: only {len(whole)} whole copies of the {label} password found")
+        for other, by_encoding in counted.items():
+            if other != label:
+                for encoding, runs in by_encoding.items():
+                    check(not runs, f"{step}: {len(runs)} pieces of the {other} password left as {encoding}")
+
+
+def ask_for_box_text(s):
+    """Another program reads the password box's text as a screen reader does."""
+    probe = os.environ.get("TAMBERLY_WINE_PROBE")
+    if not probe:
+        return
+    out = subprocess.run(["wine", probe, "read-box", "TamberlyFrmGen", str(PASSWORD_BOX_ID)], env=s.env,
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120).stdout
+    check(out.strip() == "read 254", f"reading the box's text gave {out.strip()!r}")
+
+
+# The password box's control id in the main window.
+PASSWORD_BOX_ID = 103
+
+
 def scenario_memory(s, _):
-    """What the program's memory holds of a password once it is gone, read as root: no piece of 16
-    characters in any of the three encodings after a replacement, Clear, and a copy the clipboard
-    let go; and while it is shown, the program's own copies locked in memory."""
+    """What the program's memory holds of a password, read as root: while it is shown, its own copies
+    in locked pages; once it is replaced, cleared, refused by a full drive or a missing printer, or
+    copied and let go by the clipboard, not a piece of 16 characters in UTF-16, 8-bit or UTF-32."""
     if os.geteuid() != 0:
         raise Skip("reading another process's memory needs root")
     pid = program_pid(s)
+    census = MemoryCensus(pid)
     s.click(s.main, MAIN["chkBlag"])
     e2e.type_length(s, 254)
     s.key(s.main, "Return")
     first = shown_password(s, pid, [])
     settle(s)
-    report = []
+    census.check_shown("the first shown", "first", first)
 
-    def count(step, passwords):
-        counted = memory_pieces.census(pid, passwords)
-        report.append(f"-- {step}\n{memory_pieces.describe(counted)}")
-        print(report[-1], flush=True)
-        return counted
-    count("first shown", {"first": first})
     s.generate()
     second = shown_password(s, pid, [first])
     settle(s)
-    count("second shown", {"first": first, "second": second})
+    census.check_shown("a second in its place", "second", second, {"first": first})
+    ask_for_box_text(s)
+    # The drive is full: the line is made, the save fails, the dialog stays.
+    dialog = open_save_dialog(s)
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()
+    s.click(dialog, SAVE["cmdCancel"])
+    poll(lambda: not s.windows(f"^{SAVE_TITLE}$"), "the save dialog to close")
+    # No printer: the print is refused.
+    s.click(s.main, MAIN["cmdPrint"])
+    s.close_box()
+    settle(s)
+    census.check_shown("a failed save and print", "second", second, {"first": first})
     s.click(s.main, MAIN["lblClear"])
     settle(s)
-    count("cleared", {"first": first, "second": second})
+    census.check_gone("Clear", {"first": first, "second": second})
+
     s.generate()
     third = shown_password(s, pid, [first, second])
     settle(s)
     _, copied = e2e.copy_password(s)
-    check(copied == third, "the clipboard holds another text than the one found in memory")
-    count("copied", {"third": third})
-    e2e.poll(lambda: e2e.selection(s) is None, "the clipboard to be cleared",
-             timeout=e2e.CLIPBOARD_LIFETIME + 30, interval=0.5)
+    check(copied == third, "the clipboard holds another text than the box")
     settle(s)
-    count("clipboard cleared", {"third": third})
+    census.check_shown("copied", "third", third)
+    poll(lambda: e2e.selection(s) is None, "the clipboard to be cleared", timeout=e2e.CLIPBOARD_LIFETIME + 30,
+         interval=0.5)
+    settle(s)
+    census.check_shown("the clipboard cleared", "third", third)
     s.click(s.main, MAIN["lblClear"])
     settle(s)
-    count("copied, then cleared", {"first": first, "second": second, "third": third})
+    census.check_gone("copied, then cleared", {"first": first, "second": second, "third": third})
     s.quit_with_escape()
 
 
@@ -271,7 +324,7 @@ SCENARIOS = {
     "print": (scenario_print, None),
     "print_long": (scenario_print_long, None),
     "screenshots": (scenario_screenshots, None),
-    "memory": (scenario_memory, None),
+    "memory": (scenario_memory, full_drive),
 }
 
 

@@ -3,6 +3,7 @@
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "guarded.h"
+#include "locked_memory.h"
 #include "main_window.h"
 #include "process_hardening.h"
 #include "qt_clipboard.h"
@@ -22,6 +23,8 @@ int main(int argc, char* argv[])
     tamberly::ignoreFileSizeSignal();
     // Before any password exists.
     tamberly::hardenProcess();
+    // Locked before any password exists, and before the toolkit's own memory grows around it.
+    tamberly::LockedArena::instance();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tamberly"));
     QApplication::setApplicationVersion(QStringLiteral(TAMBERLY_VERSION));

@@ -113,6 +113,7 @@ class Session:
         self.cleanups = []  # run after the program and its X server have ended
         self.user = None  # (uid, gid, groups) the program runs as, when not the test's own
         self.command = [binary]
+        self.extra_env = {}  # what prepare adds to the program's environment
         try:
             if prepare:
                 prepare(self)
@@ -136,6 +137,7 @@ class Session:
             "XDG_CONFIG_HOME": os.path.join(runtime, "config"),
         }
         self.env.update(env or {})
+        self.env.update(self.extra_env)
         self.log = open(os.path.join(self.root, "tamberly.log"), "w")
         who = {}
         if self.user:
@@ -589,6 +591,162 @@ def scenario_full_disk(s, _):
     s.quit_with_escape()
 
 
+# The password in the program's memory ----------------------------------------------------------
+
+PIECE = 16
+ALPHABET_CLASS = b"A-Za-z0-9+\\-"
+# Runs of the mixed alphabet as 8-bit text (the file line and UTF-8 alike), UTF-16LE and UTF-32LE.
+ENCODINGS = {
+    "8-bit": (1, re.compile(b"[" + ALPHABET_CLASS + b"]{%d,}" % PIECE)),
+    "UTF-16": (2, re.compile(b"(?:[" + ALPHABET_CLASS + b"]\x00){%d,}" % PIECE)),
+    "UTF-32": (4, re.compile(b"(?:[" + ALPHABET_CLASS + b"]\x00\x00\x00){%d,}" % PIECE)),
+}
+
+
+def writable_memory(pid):
+    """The process's readable and writable mappings as (start, bytes, locked), read as root through
+    /proc/PID/mem; smaps tells which are locked (VmFlags "lo")."""
+    regions = []
+    locked = {}
+    with open(f"/proc/{pid}/smaps") as smaps:
+        start = None
+        for line in smaps:
+            head = re.match(r"^([0-9a-f]+)-([0-9a-f]+) (\S+)", line)
+            if head:
+                start, end, perms = int(head[1], 16), int(head[2], 16), head[3]
+                if perms.startswith("rw"):
+                    regions.append((start, end))
+            elif line.startswith("VmFlags:") and start is not None:
+                locked[start] = " lo" in " " + line[8:]
+    memory = []
+    with open(f"/proc/{pid}/mem", "rb", buffering=0) as mem:
+        for start, end in regions:
+            try:
+                mem.seek(start)
+                memory.append((start, mem.read(end - start), locked.get(start, False)))
+            except OSError:
+                pass  # a guard page or a mapping gone since
+    return memory
+
+
+def texts_in_memory(memory):
+    """Every run of at least PIECE characters of the mixed alphabet: (encoding, text, locked)."""
+    found = []
+    for encoding, (width, pattern) in ENCODINGS.items():
+        for _, data, locked in memory:
+            for match in pattern.finditer(data):
+                found.append((encoding, match.group()[::width].decode("ascii"), locked))
+    return found
+
+
+def shown_passwords(memory, length=254):
+    """The mixed passwords of the given length the program holds as UTF-16."""
+    return {text for encoding, text, _ in texts_in_memory(memory)
+            if encoding == "UTF-16" and len(text) == length}
+
+
+def copies(found, password):
+    """The runs that hold a piece of PIECE characters of the password, by encoding: (whole, partial,
+    whole locked)."""
+    pieces = {password[i:i + PIECE] for i in range(len(password) - PIECE + 1)}
+    counts = {encoding: [0, 0, 0] for encoding in ENCODINGS}
+    for encoding, text, locked in found:
+        if password in text:
+            counts[encoding][0] += 1
+            counts[encoding][2] += locked
+        elif any(text[i:i + PIECE] in pieces for i in range(len(text) - PIECE + 1)):
+            counts[encoding][1] += 1
+    return counts
+
+
+def a11y_bus(s):
+    """A session bus with the accessibility bus on it, as a desktop with a screen reader has, so Qt's
+    bridge runs and serves the box's text."""
+    launcher = "/usr/libexec/at-spi-bus-launcher"
+    if not os.path.exists(launcher):
+        raise Skip("the accessibility bus (at-spi2-core) is not installed")
+    base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": s.home, "XDG_RUNTIME_DIR": s.runtime}
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"], env=base,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    s.cleanups.append(lambda: end_process(bus))
+    address = bus.stdout.readline().strip()
+    env = dict(base, DBUS_SESSION_BUS_ADDRESS=address)
+    a11y = subprocess.Popen([launcher, "--launch-immediately"], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    s.cleanups.append(lambda: end_process(a11y))
+    return address
+
+
+def secret_memory(s):
+    if os.geteuid() != 0:
+        raise Skip("reading another process's memory needs root")
+    # The save fails: the target's name is a folder's.
+    os.makedirs(os.path.join(s.home, "MyPassword.txt"))
+    s.extra_env = {"DBUS_SESSION_BUS_ADDRESS": a11y_bus(s), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                   "CUPS_SERVER": os.path.join(s.root, "no-scheduler-here.sock")}
+
+
+def scenario_secret_memory(s, _):
+    # Every step is measured and told; the failures are gathered and fail the run at its end.
+    failures = []
+
+    def tell(line):
+        print(line, flush=True)
+
+    def memory():
+        return writable_memory(s.program.pid)
+
+    def new_password(seen):
+        def shown():
+            fresh = shown_passwords(memory()) - seen
+            return fresh.pop() if fresh else None
+        s.generate()
+        return poll(shown, "a new 254-character password in the program's memory")
+
+    def gone(step, *passwords):
+        time.sleep(0.5)
+        found = texts_in_memory(memory())
+        for name, password in passwords:
+            counts = copies(found, password)
+            left = {encoding: whole + partial for encoding, (whole, partial, _) in counts.items()}
+            tell(f"{step}: pieces of {name} left {left}")
+            if any(left.values()):
+                failures.append(f"{step}: pieces of {name} left in memory {left}")
+
+    s.click(s.main, MAIN["chkBlag"])
+    type_length(s, 254)
+    first = new_password(set())
+    whole, partial, locked = copies(texts_in_memory(memory()), first)["UTF-16"]
+    tell(f"254 characters shown: whole UTF-16 copies {whole} ({locked} locked), partial {partial}")
+    if locked < 1:
+        failures.append("no copy of the shown password is in locked memory")
+
+    second = new_password({first})
+    gone("replaced", ("the first", first))
+    s.click(s.main, MAIN["lblClear"])
+    gone("cleared", ("the second", second), ("the first", first))
+
+    third = new_password({first, second})
+    s.click(s.main, MAIN["cmdPrint"])
+    s.close_box()
+    dialog = s.dialog()
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()
+    s.click(dialog, SAVE["cmdCancel"])
+    s.click(s.main, MAIN["lblClear"])
+    gone("print and save failed, cleared", ("the third", third))
+
+    fourth = new_password({first, second, third})
+    _, text = copy_password(s)
+    check(text == fourth, "the clipboard held another text than the password")
+    poll(lambda: selection(s) is None, "the clipboard to be cleared", timeout=CLIPBOARD_LIFETIME + 30,
+         interval=0.5)
+    s.click(s.main, MAIN["lblClear"])
+    gone("copied, clipboard cleared, cleared", ("the fourth", fourth))
+    check(not failures, "; ".join(failures))
+    s.quit_with_escape()
+
+
 # Other local users -------------------------------------------------------------------------------
 
 def local_user(s, groups=()):
@@ -867,6 +1025,7 @@ PREPARE = {
     "unreadable_folder": unreadable_drop,
     "unreadable_working_folder": unreadable_working_folder,
     "folder_names": odd_folders,
+    "secret_memory": secret_memory,
 }
 
 

@@ -1,0 +1,103 @@
+// The program's heap wipes what it gives back: a block freed, a block realloc moved or shrank. The
+// freed memory is looked at while glibc still keeps it in the process; its first four words hold the
+// heap's own list pointers and its last word the free block's size.
+#include <doctest/doctest.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t HeadWords = 4 * sizeof(void*);
+constexpr std::size_t TailWord = sizeof(void*);
+
+// Keeps the compiler from dropping stores into a block about to be freed, or reads of one freed.
+void opaque(void* block)
+{
+    asm volatile("" : : "r"(block) : "memory");
+}
+
+void fillSecret(void* block, std::size_t size)
+{
+    auto* bytes = static_cast<unsigned char*>(block);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>('A' + i % 26);
+    opaque(block);
+}
+
+// How many bytes of [from, to) of the block are not zero; read in place, since anything this
+// allocated could land in the freed block.
+std::size_t leftOver(const void* block, std::size_t from, std::size_t to)
+{
+    opaque(const_cast<void*>(block));
+    const auto* bytes = static_cast<const volatile unsigned char*>(block);
+    std::size_t left = 0;
+    for (std::size_t i = from; i < to; ++i)
+        left += bytes[i] != 0;
+    return left;
+}
+
+} // namespace
+
+TEST_CASE("a freed block holding a secret is zero afterwards")
+{
+    struct Row
+    {
+        const char* name;
+        std::size_t size;
+    };
+    // Kept per thread, binned by size, merged into the heap's top: each of glibc's ways back.
+    const Row rows[] = {{"a small block", 64}, {"a password's size", 512}, {"a large block", 48 * 1024}};
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            void* block = std::malloc(row.size);
+            REQUIRE(block);
+            // Keeps a large block from merging with the top, which glibc may give back to the system.
+            void* after = std::malloc(32);
+            const std::size_t usable = malloc_usable_size(block);
+            fillSecret(block, usable);
+            std::free(block);
+            CHECK(leftOver(block, HeadWords, usable - TailWord) == 0);
+            std::free(after);
+        }
+    }
+}
+
+TEST_CASE("realloc leaves nothing of a secret behind")
+{
+    SUBCASE("a block that moves")
+    {
+        void* block = std::malloc(64);
+        // Takes the room after the block, so it cannot grow in place.
+        void* neighbour = std::malloc(64);
+        const std::size_t usable = malloc_usable_size(block);
+        fillSecret(block, usable);
+        void* moved = std::realloc(block, 4096);
+        opaque(moved);
+        REQUIRE(moved);
+        REQUIRE(moved != block);
+        CHECK(leftOver(block, HeadWords, usable - TailWord) == 0);
+        CHECK(static_cast<unsigned char*>(moved)[usable - 1] == 'A' + (usable - 1) % 26);
+        std::free(moved);
+        std::free(neighbour);
+    }
+    SUBCASE("a block that shrinks")
+    {
+        auto* block = static_cast<unsigned char*>(std::malloc(1024));
+        void* neighbour = std::malloc(64);
+        const std::size_t usable = malloc_usable_size(block);
+        fillSecret(block, usable);
+        void* shrunk = std::realloc(block, 32);
+        opaque(shrunk);
+        REQUIRE(shrunk == block);
+        // The part cut off becomes a free block of its own, its header and list pointers first.
+        CHECK(leftOver(block, 128, usable - TailWord) == 0);
+        CHECK(block[31] == 'A' + 31 % 26);
+        std::free(shrunk);
+        std::free(neighbour);
+    }
+}

@@ -1,6 +1,7 @@
 #include "frm_gen.h"
 
 #include "controls.h"
+#include "heap_wipe_win.h"
 #include "password_box_fit.h"
 #include "password_copy.h"
 #include "secret_text.h"
@@ -250,6 +251,11 @@ void FrmGen::setPasswordText(std::u16string_view text)
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(passwordFont(size)), FALSE);
     SendMessageW(box, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(box, nullptr, TRUE);
+    // The edit analyses each line it lays out and paints with Uniscribe, which frees its copies of
+    // the characters unwiped: painted now, those of this text and of the one it replaced are
+    // overwritten.
+    UpdateWindow(box);
+    wipeFreeHeapBlocks();
 }
 
 void FrmGen::setLengthInputVisible(bool visible)

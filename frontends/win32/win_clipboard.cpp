@@ -1,5 +1,7 @@
 #include "win_clipboard.h"
 
+#include "heap_wipe_win.h"
+
 #include "runtime_error.h"
 #include "secret_text.h"
 #include "texts.h"
@@ -130,6 +132,7 @@ void WinClipboard::clear()
     }
     const bool emptied = EmptyClipboard() != FALSE;
     CloseClipboard();
+    wipeFreeHeapBlocks();
     if (!emptied)
         throw RuntimeError(texts::ClipboardNotCleared);
 }

@@ -11,7 +11,6 @@ a scenario skipped.
 
 import errno
 import os
-import re
 import shutil
 import signal
 import subprocess
@@ -21,7 +20,6 @@ import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine"))
 import e2e  # noqa: E402
-import memory_pieces  # noqa: E402
 import wine_prefix  # noqa: E402
 from e2e import MAIN, SAVE, SAVE_TITLE, SKIPPED, Skip, check, poll  # noqa: E402
 from wine_session import WineSession  # noqa: E402
@@ -186,10 +184,6 @@ def scenario_hardened(s, context):
     s.quit_with_escape()
 
 
-# A mixed password of 254 characters as the box's text holds it: UTF-16 code units of the mixed alphabet.
-LONG_MIXED = re.compile(rb"(?<![A-Za-z0-9+\-]\x00)(?:[A-Za-z0-9+\-]\x00){254}(?![A-Za-z0-9+\-]\x00)")
-
-
 def program_pid(s):
     """The Linux process that runs the exe: Wine's loader runs it in the process it was started as."""
     pid = s.program.pid
@@ -198,115 +192,85 @@ def program_pid(s):
     return pid
 
 
-def shown_password(s, pid, known):
-    """The 254-character password the box shows now, read from the program's memory: the one such
-    text not among the KNOWN ones."""
-    def fresh():
-        memory = memory_pieces.read_memory(pid, memory_pieces.writable_mappings(pid))
-        texts = {match.decode("utf-16-le") for _, data in memory for match in LONG_MIXED.findall(data)}
-        texts -= set(known)
-        return texts.pop() if len(texts) == 1 else None
-    return poll(fresh, "a new 254-character password in the program's memory", timeout=30)
-
-
-def settle(s):
-    """Time for the program to finish what the last click started before its memory is read."""
-    time.sleep(1.5)
-
-
-class MemoryCensus:
-    """Counts, after each step, what the program's memory holds of each password, and prints it."""
-
-    def __init__(self, pid):
-        self.pid = pid
-
-    def take(self, step, passwords):
-        counted = memory_pieces.census(self.pid, passwords)
-        print(f"-- {step}\n{memory_pieces.describe(counted)}", flush=True)
-        return counted
-
-    def check_gone(self, step, passwords):
-        for label, by_encoding in self.take(step, passwords).items():
-            for encoding, runs in by_encoding.items():
-                check(not runs, f"{step}: {len(runs)} pieces of the {label} password left as {encoding}")
-
-    def check_shown(self, step, label, password, others=None):
-        """The shown password's whole copies are all in locked pages, the program's own two at least
-        (the held password and the box's text); what else holds a piece of it is the system's."""
-        counted = self.take(step, {label: password, **(others or {})})
-        whole = [run for run in counted[label]["utf-16"] if run[1] >= len(password)]
-        unlocked = [run for run in whole if not run[2].locked]
-        check(not unlocked, f"{step}: {len(unlocked)} whole copies of the {label} password outside locked pages")
-        check(len(whole) >= 2, f"{step}: only {len(whole)} whole copies of the {label} password found")
-        for other, by_encoding in counted.items():
-            if other != label:
-                for encoding, runs in by_encoding.items():
-                    check(not runs, f"{step}: {len(runs)} pieces of the {other} password left as {encoding}")
+# The password box's control id in the main window.
+PASSWORD_BOX_ID = 103
 
 
 def ask_for_box_text(s):
-    """Another program reads the password box's text as a screen reader does."""
+    """Another program reads the password box's text as a screen reader's edit proxy does."""
     probe = os.environ.get("TAMBERLY_WINE_PROBE")
     if not probe:
-        return
+        raise Skip("no program to read the box's text with (TAMBERLY_WINE_PROBE)")
     out = subprocess.run(["wine", probe, "read-box", "TamberlyFrmGen", str(PASSWORD_BOX_ID)], env=s.env,
                          stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120).stdout
     check(out.strip() == "read 254", f"reading the box's text gave {out.strip()!r}")
 
 
-# The password box's control id in the main window.
-PASSWORD_BOX_ID = 103
-
-
-def scenario_memory(s, _):
-    """What the program's memory holds of a password, read as root: while it is shown, its own copies
-    in locked pages; once it is replaced, cleared, refused by a full drive or a missing printer, or
-    copied and let go by the clipboard, not a piece of 16 characters in UTF-16, 8-bit or UTF-32."""
+def secret_memory(s):
     if os.geteuid() != 0:
         raise Skip("reading another process's memory needs root")
+    full_drive(s)
+
+
+def scenario_secret_memory(s, _):
+    """The program's memory read as root after each step: while a password is shown, every whole copy
+    of it in locked pages, the program's own two (the held password and the box's text) at least; once
+    it is replaced, cleared, or copied and let go by the clipboard, and after a save the full drive
+    refused and a print without a printer, no piece of 16 characters in UTF-16, 8-bit or UTF-32."""
     pid = program_pid(s)
-    census = MemoryCensus(pid)
+
+    def found():
+        time.sleep(1.0)  # what the last click started is done
+        return e2e.texts_in_memory(e2e.writable_memory(pid))
+
+    def new_password(seen, start):
+        start()
+        return poll(lambda: next(iter(e2e.shown_passwords(e2e.writable_memory(pid)) - seen), None),
+                    "a new 254-character password in the program's memory")
+
+    def shown(step, password, earlier=()):
+        texts = found()
+        whole, partial, locked = e2e.copies(texts, password)["UTF-16"]
+        print(f"{step}: whole UTF-16 copies {whole} ({locked} locked), pieces {partial}", flush=True)
+        check(whole == locked, f"{step}: {whole - locked} whole copies of the password outside locked pages")
+        check(locked >= 2, f"{step}: {locked} whole copies of the password in locked pages, not 2")
+        left_of(step, texts, earlier)
+
+    def left_of(step, texts, passwords):
+        for name, password in passwords:
+            left = {encoding: whole + partial
+                    for encoding, (whole, partial, _) in e2e.copies(texts, password).items()}
+            print(f"{step}: pieces of {name} left {left}", flush=True)
+            check(not any(left.values()), f"{step}: pieces of {name} left in memory {left}")
+
     s.click(s.main, MAIN["chkBlag"])
     e2e.type_length(s, 254)
-    s.key(s.main, "Return")
-    first = shown_password(s, pid, [])
-    settle(s)
-    census.check_shown("the first shown", "first", first)
-
-    s.generate()
-    second = shown_password(s, pid, [first])
-    settle(s)
-    census.check_shown("a second in its place", "second", second, {"first": first})
+    first = new_password(set(), lambda: s.key(s.main, "Return"))
+    shown("the first shown", first)
+    second = new_password({first}, s.generate)
+    shown("a second in its place", second, [("the first", first)])
     ask_for_box_text(s)
-    # The drive is full: the line is made, the save fails, the dialog stays.
     dialog = open_save_dialog(s)
     s.click(dialog, SAVE["cmdOK"])
-    s.close_box()
+    s.close_box()  # the full drive
     s.click(dialog, SAVE["cmdCancel"])
     poll(lambda: not s.windows(f"^{SAVE_TITLE}$"), "the save dialog to close")
-    # No printer: the print is refused.
     s.click(s.main, MAIN["cmdPrint"])
-    s.close_box()
-    settle(s)
-    census.check_shown("a failed save and print", "second", second, {"first": first})
+    s.close_box()  # no printer
+    shown("a save and a print failed", second, [("the first", first)])
     s.click(s.main, MAIN["lblClear"])
-    settle(s)
-    census.check_gone("Clear", {"first": first, "second": second})
+    left_of("cleared", found(), [("the first", first), ("the second", second)])
 
-    s.generate()
-    third = shown_password(s, pid, [first, second])
-    settle(s)
+    third = new_password({first, second}, s.generate)
     _, copied = e2e.copy_password(s)
     check(copied == third, "the clipboard holds another text than the box")
-    settle(s)
-    census.check_shown("copied", "third", third)
+    shown("copied", third)
     poll(lambda: e2e.selection(s) is None, "the clipboard to be cleared", timeout=e2e.CLIPBOARD_LIFETIME + 30,
          interval=0.5)
-    settle(s)
-    census.check_shown("the clipboard cleared", "third", third)
+    shown("the clipboard cleared", third)
     s.click(s.main, MAIN["lblClear"])
-    settle(s)
-    census.check_gone("copied, then cleared", {"first": first, "second": second, "third": third})
+    left_of("copied, let go and cleared", found(), [("the first", first), ("the second", second),
+                                                    ("the third", third)])
     s.quit_with_escape()
 
 
@@ -324,7 +288,7 @@ SCENARIOS = {
     "print": (scenario_print, None),
     "print_long": (scenario_print_long, None),
     "screenshots": (scenario_screenshots, None),
-    "memory": (scenario_memory, full_drive),
+    "secret_memory": (scenario_secret_memory, secret_memory),
 }
 
 
@@ -348,7 +312,7 @@ def main():
         print(f"unknown scenario {scenario}", file=sys.stderr)
         return 2
     function, prepare = SCENARIOS[scenario]
-    if prepare is full_drive and os.environ.get(NAMESPACE_MARK) != "1":
+    if prepare in (full_drive, secret_memory) and os.environ.get(NAMESPACE_MARK) != "1":
         return in_mount_namespace()
     workdir = os.path.abspath(workdir)
     context = {"binary": exe, "workdir": workdir, "cups": sys.argv[4] if len(sys.argv) > 4 else None}

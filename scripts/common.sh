@@ -1,6 +1,6 @@
 # Shared by ./run and ./test: install what is missing, configure and build into build/.
 
-tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libsodium-dev fonts-liberation2 fonts-dejavu-core doctest-dev)
+tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev libxcb1-dev libsodium-dev fonts-liberation2 fonts-dejavu-core doctest-dev)
 # What the end-to-end, printing and packaging tests use besides; the Windows program's run under Wine,
 # which loads libcups2 at run time to print; setfacl and getfacl for the access-list test.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils

@@ -3,7 +3,6 @@
 #include "controls.h"
 #include "drive_list.h"
 #include "folder_list.h"
-#include "password_box.h"
 #include "password_edit.h"
 #include "qt_text.h"
 #include "twips.h"
@@ -42,16 +41,7 @@ QWidget* makeControl(QWidget* window, const ControlDescription& description)
         return box;
     }
     case ControlKind::PasswordBox: {
-        auto* box = place<PasswordEdit>(window, name.constData(), geometry, accessibleName);
-        box->setReadOnly(true);
-        box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        box->setFocusPolicy(Qt::StrongFocus);
-        box->setTabChangesFocus(true);
-        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        preparePasswordBox(box);
-        return box;
+        return place<PasswordEdit>(window, name.constData(), geometry, accessibleName);
     }
     case ControlKind::Label:
         return label(window, name.constData(), text, geometry);

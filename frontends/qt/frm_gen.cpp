@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -55,8 +54,7 @@ void FrmGen::buildControls()
     m_quitButton = static_cast<QPushButton*>(made(MainWindowControl::QuitButton));
     m_lengthBox = static_cast<QLineEdit*>(made(MainWindowControl::LengthBox));
     m_lengthLabel = static_cast<QLabel*>(made(MainWindowControl::LengthLabel));
-    auto* password = static_cast<PasswordEdit*>(made(MainWindowControl::PasswordBox));
-    m_passwordBox = password;
+    m_passwordBox = static_cast<PasswordEdit*>(made(MainWindowControl::PasswordBox));
     m_randomLengthCheck = static_cast<QCheckBox*>(made(MainWindowControl::RandomLengthCheck));
     m_maximumLabel = static_cast<QLabel*>(made(MainWindowControl::MaximumLabel));
     m_printButton = static_cast<QPushButton*>(made(MainWindowControl::PrintButton));
@@ -71,7 +69,7 @@ void FrmGen::buildControls()
     connect(m_clearButton, &QPushButton::clicked, this, [this] { m_events->clear(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { m_events->save(); });
     connect(m_aboutButton, &QPushButton::clicked, this, [this] { m_events->about(); });
-    connect(password, &PasswordEdit::copyRequested, this, [this] { m_events->copy(); });
+    connect(m_passwordBox, &PasswordEdit::copyRequested, this, [this] { m_events->copy(); });
 }
 
 void FrmGen::setCaption(std::u16string_view caption)
@@ -96,17 +94,17 @@ CheckValue FrmGen::euphonyValue() const
 
 SecretString FrmGen::passwordText() const
 {
-    return SecretString(u16(m_passwordBox->toPlainText()));
+    return SecretString(m_passwordBox->password());
 }
 
 SecretString FrmGen::selectedPasswordText() const
 {
-    return SecretString(u16(m_passwordBox->textCursor().selectedText()));
+    return SecretString(m_passwordBox->selectedPassword());
 }
 
 void FrmGen::setPasswordText(std::u16string_view text)
 {
-    showPassword(m_passwordBox, qt(text));
+    showPassword(m_passwordBox, text);
 }
 
 void FrmGen::setLengthInputVisible(bool visible)

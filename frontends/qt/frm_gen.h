@@ -7,11 +7,12 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
 namespace tamberly {
+
+class PasswordEdit;
 
 // The main window. A QDialog, because its default button takes Enter and its cancel button Esc.
 class FrmGen : public QDialog, public MainWindowView
@@ -46,7 +47,7 @@ private:
     QPushButton* m_quitButton = nullptr;
     QLineEdit* m_lengthBox = nullptr;
     QLabel* m_lengthLabel = nullptr;
-    QPlainTextEdit* m_passwordBox = nullptr;
+    PasswordEdit* m_passwordBox = nullptr;
     QCheckBox* m_randomLengthCheck = nullptr;
     QLabel* m_maximumLabel = nullptr;
     QPushButton* m_printButton = nullptr;

@@ -1,12 +1,20 @@
 #include "password_edit.h"
 
+#include "bridge_messages.h"
+#include "qt_text.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTextCursor>
+#include <QPainter>
+#include <QTextBoundaryFinder>
+#include <QtMath>
 
 #include <optional>
 
@@ -14,43 +22,72 @@ namespace tamberly {
 
 namespace {
 
+QTextOption boxOption()
+{
+    // Breaking only after a "-" could leave part of a line empty; breaking anywhere fills every line.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    return option;
+}
+
+// Lays the text out in lines of the given width, the way a text document lays out a block: leading
+// included, a negative leading taken off whole pixels. Returns the height of the lines.
+qreal layOutLines(QTextLayout& layout, qreal width)
+{
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        if (line.leading() < 0)
+            height += qCeil(line.leading());
+    }
+    layout.endLayout();
+    return height;
+}
+
+enum class Move { NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine, LineStart, LineEnd, Start, End };
+
 struct CursorKey
 {
     QKeySequence::StandardKey key;
-    QTextCursor::MoveOperation operation;
-    QTextCursor::MoveMode mode;
+    Move move;
+    bool keepAnchor;
 };
 
-// The keys Qt's box moves its cursor with. The box shows the whole password, so a page is all of it.
+// The keys Qt's own box moves its cursor with. The box shows the whole password, so a page is all
+// of it.
 constexpr CursorKey CursorKeys[] = {
-    {QKeySequence::MoveToNextChar, QTextCursor::Right, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToPreviousChar, QTextCursor::Left, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToNextWord, QTextCursor::WordRight, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToPreviousWord, QTextCursor::WordLeft, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToNextLine, QTextCursor::Down, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToPreviousLine, QTextCursor::Up, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToStartOfLine, QTextCursor::StartOfLine, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToEndOfLine, QTextCursor::EndOfLine, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToStartOfBlock, QTextCursor::StartOfBlock, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToEndOfBlock, QTextCursor::EndOfBlock, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToStartOfDocument, QTextCursor::Start, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToEndOfDocument, QTextCursor::End, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToNextPage, QTextCursor::End, QTextCursor::MoveAnchor},
-    {QKeySequence::MoveToPreviousPage, QTextCursor::Start, QTextCursor::MoveAnchor},
-    {QKeySequence::SelectNextChar, QTextCursor::Right, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectPreviousChar, QTextCursor::Left, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectNextWord, QTextCursor::WordRight, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectPreviousWord, QTextCursor::WordLeft, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectNextLine, QTextCursor::Down, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectPreviousLine, QTextCursor::Up, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectStartOfBlock, QTextCursor::StartOfBlock, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectEndOfBlock, QTextCursor::EndOfBlock, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectStartOfDocument, QTextCursor::Start, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectEndOfDocument, QTextCursor::End, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectNextPage, QTextCursor::End, QTextCursor::KeepAnchor},
-    {QKeySequence::SelectPreviousPage, QTextCursor::Start, QTextCursor::KeepAnchor},
+    {QKeySequence::MoveToNextChar, Move::NextChar, false},
+    {QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
+    {QKeySequence::MoveToNextWord, Move::NextWord, false},
+    {QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
+    {QKeySequence::MoveToNextLine, Move::NextLine, false},
+    {QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
+    {QKeySequence::MoveToStartOfLine, Move::LineStart, false},
+    {QKeySequence::MoveToEndOfLine, Move::LineEnd, false},
+    {QKeySequence::MoveToStartOfBlock, Move::Start, false},
+    {QKeySequence::MoveToEndOfBlock, Move::End, false},
+    {QKeySequence::MoveToStartOfDocument, Move::Start, false},
+    {QKeySequence::MoveToEndOfDocument, Move::End, false},
+    {QKeySequence::MoveToNextPage, Move::End, false},
+    {QKeySequence::MoveToPreviousPage, Move::Start, false},
+    {QKeySequence::SelectNextChar, Move::NextChar, true},
+    {QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
+    {QKeySequence::SelectNextWord, Move::NextWord, true},
+    {QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
+    {QKeySequence::SelectNextLine, Move::NextLine, true},
+    {QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
+    {QKeySequence::SelectStartOfLine, Move::LineStart, true},
+    {QKeySequence::SelectEndOfLine, Move::LineEnd, true},
+    {QKeySequence::SelectStartOfBlock, Move::Start, true},
+    {QKeySequence::SelectEndOfBlock, Move::End, true},
+    {QKeySequence::SelectStartOfDocument, Move::Start, true},
+    {QKeySequence::SelectEndOfDocument, Move::End, true},
+    {QKeySequence::SelectNextPage, Move::End, true},
+    {QKeySequence::SelectPreviousPage, Move::Start, true},
 };
 
 std::optional<CursorKey> cursorKey(QKeyEvent* event)
@@ -62,9 +99,259 @@ std::optional<CursorKey> cursorKey(QKeyEvent* event)
     return std::nullopt;
 }
 
+// What a screen reader learns of the box: its name, its text and selection, read-only.
+class PasswordEditAccessible final : public QAccessibleWidget, public QAccessibleTextInterface
+{
+public:
+    explicit PasswordEditAccessible(PasswordEdit* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.readOnly = true;
+        state.multiLine = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return qtOver(box()->password());
+        return QAccessibleWidget::text(kind);
+    }
+
+    void selection(int index, int* start, int* end) const override
+    {
+        *start = *end = 0;
+        if (index == 0 && box()->selectionStart() != box()->selectionEnd()) {
+            *start = box()->selectionStart();
+            *end = box()->selectionEnd();
+        }
+    }
+    int selectionCount() const override { return box()->selectionStart() != box()->selectionEnd() ? 1 : 0; }
+    void addSelection(int start, int end) override { box()->setSelection(start, end); }
+    void removeSelection(int index) override
+    {
+        if (index == 0)
+            box()->setSelection(box()->cursorPosition(), box()->cursorPosition());
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index == 0)
+            box()->setSelection(start, end);
+    }
+    int cursorPosition() const override { return box()->cursorPosition(); }
+    void setCursorPosition(int position) override { box()->setSelection(position, position); }
+    QString text(int start, int end) const override
+    {
+        const std::u16string_view shown = box()->password();
+        const auto from = std::size_t(qBound(0, start, int(shown.size())));
+        const auto to = std::size_t(qBound(int(from), end < 0 ? int(shown.size()) : end, int(shown.size())));
+        return qtOver(shown.substr(from, to - from));
+    }
+    int characterCount() const override { return int(box()->password().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QRectF rect = box()->cursorRect(offset);
+        const QRectF next = box()->cursorRect(offset + 1);
+        const qreal width = next.top() == rect.top() ? next.left() - rect.left() : 0;
+        return QRect(box()->mapToGlobal(rect.topLeft().toPoint()), QSize(qCeil(width), qCeil(rect.height())));
+    }
+    int offsetAtPoint(const QPoint& point) const override { return box()->positionAt(box()->mapFromGlobal(point)); }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+private:
+    PasswordEdit* box() const { return static_cast<PasswordEdit*>(widget()); }
+};
+
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("tamberly::PasswordEdit") && object && object->isWidgetType())
+        return new PasswordEditAccessible(static_cast<PasswordEdit*>(object));
+    return nullptr;
+}
+
 } // namespace
 
-PasswordEdit::PasswordEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+PasswordEdit::PasswordEdit(QWidget* parent) : QFrame(parent)
+{
+    static const bool accessible = [] {
+        QAccessible::installFactory(accessibleFor);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    // The frame of Qt's own text boxes.
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::IBeamCursor);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_layout.setTextOption(boxOption());
+    m_layout.setCacheEnabled(true);
+    layOut();
+}
+
+void PasswordEdit::setPassword(std::u16string_view text)
+{
+    if (QAccessible::isActive() && !m_text.empty()) {
+        QAccessibleTextRemoveEvent removed(this, 0, m_shown);
+        QAccessible::updateAccessibility(&removed);
+    }
+    // The layout lets go of the old text before its buffer is wiped and refilled.
+    m_layout.clearLayout();
+    m_layout.setText(QString());
+    m_shown = QString();
+    m_text = text;
+    m_shown = qtOver(m_text.text());
+    m_anchor = m_position = 0;
+    layOut();
+    if (QAccessible::isActive() && !m_text.empty()) {
+        QAccessibleTextInsertEvent inserted(this, 0, m_shown);
+        QAccessible::updateAccessibility(&inserted);
+    }
+    // What the bridge sent of the old text is kept by its bus library.
+    if (QAccessible::isActive())
+        wipeKeptBusMessages();
+}
+
+std::u16string_view PasswordEdit::selectedPassword() const
+{
+    return m_text.text().substr(std::size_t(selectionStart()), std::size_t(selectionEnd() - selectionStart()));
+}
+
+void PasswordEdit::setSelection(int anchor, int position)
+{
+    const int size = int(m_text.size());
+    m_anchor = qBound(0, anchor, size);
+    m_position = qBound(0, position, size);
+    restartBlink();
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextSelectionEvent selected(this, selectionStart(), selectionEnd());
+        selected.setCursorPosition(m_position);
+        QAccessible::updateAccessibility(&selected);
+    }
+}
+
+QRectF PasswordEdit::textArea() const
+{
+    return QRectF(contentsRect()).adjusted(Margin, Margin, -Margin, -Margin);
+}
+
+bool PasswordEdit::fitsWhole(const QFont& font, std::u16string_view text) const
+{
+    QTextLayout trial(qtOver(text), font, const_cast<PasswordEdit*>(this));
+    trial.setTextOption(boxOption());
+    return layOutLines(trial, textArea().width()) + 2 * Margin <= contentsRect().height();
+}
+
+void PasswordEdit::layOut()
+{
+    m_layout.setFont(font());
+    m_layout.setText(m_shown);
+    layOutLines(m_layout, textArea().width());
+    update();
+}
+
+QRectF PasswordEdit::cursorRect(int position) const
+{
+    const QTextLine line = m_layout.lineForTextPosition(qBound(0, position, int(m_text.size())));
+    const QPointF origin = textArea().topLeft();
+    if (!line.isValid())
+        return QRectF(origin, QSizeF(1, QFontMetricsF(font()).height()));
+    return QRectF(origin.x() + line.cursorToX(position), origin.y() + line.y(), 1, line.height());
+}
+
+int PasswordEdit::positionAt(const QPointF& point) const
+{
+    const QPointF at = point - textArea().topLeft();
+    const int lines = m_layout.lineCount();
+    if (lines == 0)
+        return 0;
+    int number = 0;
+    while (number + 1 < lines && at.y() >= m_layout.lineAt(number + 1).y())
+        ++number;
+    return m_layout.lineAt(number).xToCursor(at.x());
+}
+
+int PasswordEdit::lineMove(int position, int lines) const
+{
+    const QTextLine line = m_layout.lineForTextPosition(position);
+    if (!line.isValid())
+        return -1;
+    const int target = line.lineNumber() + lines;
+    if (target < 0 || target >= m_layout.lineCount())
+        return -1;
+    return m_layout.lineAt(target).xToCursor(line.cursorToX(position));
+}
+
+void PasswordEdit::moveTo(int position, bool keepAnchor)
+{
+    setSelection(keepAnchor ? m_anchor : position, position);
+}
+
+void PasswordEdit::selectWordAt(int position)
+{
+    // The word the character at the position belongs to, as Qt's own box takes it.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_shown);
+    finder.setPosition(position);
+    const bool startsHere = finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
+    const int start = startsHere ? position : std::max(0, int(finder.toPreviousBoundary()));
+    finder.setPosition(position);
+    int end = int(finder.toNextBoundary());
+    if (end < 0)
+        end = int(m_text.size());
+    setSelection(start, end);
+}
+
+bool PasswordEdit::event(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        layOut();
+    return QFrame::event(event);
+}
+
+void PasswordEdit::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        painter.setClipRect(contentsRect());
+        QList<QTextLayout::FormatRange> selections;
+        if (selectionStart() != selectionEnd()) {
+            QTextLayout::FormatRange range;
+            range.start = selectionStart();
+            range.length = selectionEnd() - selectionStart();
+            range.format.setBackground(palette().brush(QPalette::Highlight));
+            range.format.setForeground(palette().brush(QPalette::HighlightedText));
+            selections.append(range);
+        }
+        painter.setPen(palette().color(QPalette::Text));
+        m_layout.draw(&painter, textArea().topLeft(), selections);
+        if (hasFocus() && m_cursorShown)
+            m_layout.drawCursor(&painter, textArea().topLeft(), m_position);
+    }
+    QFrame::paintEvent(event);
+}
+
+void PasswordEdit::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    layOut();
+}
 
 void PasswordEdit::keyPressEvent(QKeyEvent* event)
 {
@@ -73,59 +360,85 @@ void PasswordEdit::keyPressEvent(QKeyEvent* event)
         Q_EMIT copyRequested();
         return;
     }
-    QTextCursor cursor = textCursor();
     if (event->matches(QKeySequence::SelectAll)) {
-        cursor.select(QTextCursor::Document);
-    } else if (const std::optional<CursorKey> key = cursorKey(event)) {
-        const bool moved = cursor.movePosition(key->operation, key->mode);
-        // As in Qt's box: a line up from the first line selects to the start, down from the last to
-        // the end.
-        if (!moved && key->mode == QTextCursor::KeepAnchor &&
-            (key->operation == QTextCursor::Up || key->operation == QTextCursor::Down))
-            cursor.movePosition(key->operation == QTextCursor::Up ? QTextCursor::Start : QTextCursor::End,
-                                QTextCursor::KeepAnchor);
-        if (key->mode == QTextCursor::MoveAnchor)
-            cursor.clearSelection();
-    } else {
+        event->accept();
+        setSelection(0, int(m_text.size()));
+        return;
+    }
+    const std::optional<CursorKey> key = cursorKey(event);
+    if (!key) {
         // Tab, Enter, Esc and the rest: the box takes none of them, the window does.
-        QPlainTextEdit::keyPressEvent(event);
+        QFrame::keyPressEvent(event);
         return;
     }
     event->accept();
-    setTextCursor(cursor);
+    const int size = int(m_text.size());
+    int target = m_position;
+    switch (key->move) {
+    case Move::NextChar:
+        target = m_layout.nextCursorPosition(m_position);
+        break;
+    case Move::PreviousChar:
+        target = m_layout.previousCursorPosition(m_position);
+        break;
+    case Move::NextWord:
+        target = m_layout.nextCursorPosition(m_position, QTextLayout::SkipWords);
+        break;
+    case Move::PreviousWord:
+        target = m_layout.previousCursorPosition(m_position, QTextLayout::SkipWords);
+        break;
+    case Move::NextLine:
+    case Move::PreviousLine: {
+        const bool down = key->move == Move::NextLine;
+        target = lineMove(m_position, down ? 1 : -1);
+        // As in Qt's box: a line up from the first line selects to the start, down from the last to
+        // the end; without Shift the cursor stays.
+        if (target < 0)
+            target = key->keepAnchor ? (down ? size : 0) : m_position;
+        break;
+    }
+    case Move::LineStart:
+    case Move::LineEnd: {
+        const QTextLine line = m_layout.lineForTextPosition(m_position);
+        if (line.isValid())
+            target = key->move == Move::LineStart ? line.textStart() : line.textStart() + line.textLength();
+        break;
+    }
+    case Move::Start:
+        target = 0;
+        break;
+    case Move::End:
+        target = size;
+        break;
+    }
+    moveTo(target, key->keepAnchor);
 }
 
 void PasswordEdit::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QPlainTextEdit::mousePressEvent(event);
+        QFrame::mousePressEvent(event);
         return;
     }
     event->accept();
-    QTextCursor cursor = textCursor();
-    const bool extend = event->modifiers() & Qt::ShiftModifier;
-    cursor.setPosition(cursorForPosition(event->position().toPoint()).position(),
-                       extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
-    setTextCursor(cursor);
+    moveTo(positionAt(event->position()), event->modifiers() & Qt::ShiftModifier);
     m_selecting = true;
 }
 
 void PasswordEdit::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_selecting || !(event->buttons() & Qt::LeftButton)) {
-        QPlainTextEdit::mouseMoveEvent(event);
+        QFrame::mouseMoveEvent(event);
         return;
     }
     event->accept();
-    QTextCursor cursor = textCursor();
-    cursor.setPosition(cursorForPosition(event->position().toPoint()).position(), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    moveTo(positionAt(event->position()), true);
 }
 
 void PasswordEdit::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QPlainTextEdit::mouseReleaseEvent(event);
+        QFrame::mouseReleaseEvent(event);
         return;
     }
     event->accept();
@@ -135,26 +448,67 @@ void PasswordEdit::mouseReleaseEvent(QMouseEvent* event)
 void PasswordEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
-        QPlainTextEdit::mouseDoubleClickEvent(event);
+        QFrame::mouseDoubleClickEvent(event);
         return;
     }
     event->accept();
-    QTextCursor cursor = cursorForPosition(event->position().toPoint());
-    cursor.select(QTextCursor::WordUnderCursor);
-    setTextCursor(cursor);
+    selectWordAt(positionAt(event->position()));
     m_selecting = false;
 }
 
 void PasswordEdit::contextMenuEvent(QContextMenuEvent* event)
 {
-    QMenu* menu = createStandardContextMenu(event->pos());
-    // Its Copy would copy the selection Qt's way; the program's copy takes its place.
-    if (auto* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"))) {
-        disconnect(copy, &QAction::triggered, nullptr, nullptr);
-        connect(copy, &QAction::triggered, this, &PasswordEdit::copyRequested);
-    }
+    // The entries of Qt's own menu for read-only text, in its words; Copy is the program's copy.
+    auto* menu = new QMenu(this);
+    const auto entry = [](const char* text, QKeySequence::StandardKey key) {
+        return QCoreApplication::translate("QWidgetTextControl", text) + u'\t' +
+               QKeySequence(key).toString(QKeySequence::NativeText);
+    };
+    QAction* copy = menu->addAction(entry("&Copy", QKeySequence::Copy), this, &PasswordEdit::copyRequested);
+    copy->setObjectName(QStringLiteral("edit-copy"));
+    copy->setEnabled(selectionStart() != selectionEnd());
+    menu->addSeparator();
+    QAction* all = menu->addAction(entry("Select All", QKeySequence::SelectAll), this,
+                                   [this] { setSelection(0, int(m_text.size())); });
+    all->setObjectName(QStringLiteral("select-all"));
+    all->setEnabled(!m_text.empty());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void PasswordEdit::focusInEvent(QFocusEvent* event)
+{
+    QFrame::focusInEvent(event);
+    restartBlink();
+}
+
+void PasswordEdit::focusOutEvent(QFocusEvent* event)
+{
+    QFrame::focusOutEvent(event);
+    m_blink.stop();
+    m_cursorShown = false;
+    update();
+}
+
+void PasswordEdit::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_blink.timerId()) {
+        QFrame::timerEvent(event);
+        return;
+    }
+    m_cursorShown = !m_cursorShown;
+    update();
+}
+
+void PasswordEdit::restartBlink()
+{
+    m_cursorShown = hasFocus();
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blink.start(flash / 2, this);
+    else
+        m_blink.stop();
+    update();
 }
 
 } // namespace tamberly

@@ -1,6 +1,13 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "secret_text.h"
+
+#include <QBasicTimer>
+#include <QFrame>
+#include <QString>
+#include <QTextLayout>
+
+#include <string_view>
 
 class QContextMenuEvent;
 class QKeyEvent;
@@ -8,31 +15,74 @@ class QMouseEvent;
 
 namespace tamberly {
 
-// The password box: read-only text the user selects with the mouse or the keys and copies. Qt's own
-// box offers every selection to X11's PRIMARY selection, where any program reads it, and copies as
-// HTML, Markdown and an ODF document besides plain text. This one moves its cursor and selection
-// itself, so nothing reaches PRIMARY, and reports Ctrl+C, Ctrl+Insert and its context menu's Copy as
-// a copy request for the program to serve.
-class PasswordEdit : public QPlainTextEdit
+// The password box: read-only text the user selects with the mouse or the keys and copies. It keeps
+// the password in a buffer of its own in the locked arena and lays it out and paints it from there,
+// so no text document, undo stack or layout cache of the toolkit holds a copy that outlives it. Its
+// selection is its own too, so nothing reaches X11's PRIMARY selection, and Ctrl+C, Ctrl+Insert and
+// its context menu's Copy are reported as a copy request for the program to serve.
+class PasswordEdit : public QFrame
 {
     Q_OBJECT
 
 public:
+    // Blank above, below and beside the text, as a text document leaves by default.
+    static constexpr int Margin = 4;
+
     explicit PasswordEdit(QWidget* parent = nullptr);
+
+    // The old text is wiped before the new one takes its place; the selection is dropped.
+    void setPassword(std::u16string_view text);
+    std::u16string_view password() const { return m_text.text(); }
+    std::u16string_view selectedPassword() const;
+    int selectionStart() const { return std::min(m_anchor, m_position); }
+    int selectionEnd() const { return std::max(m_anchor, m_position); }
+    int cursorPosition() const { return m_position; }
+    void setSelection(int anchor, int position);
+
+    // Whether the text, laid out as the box lays it out, fits in the box whole in this font.
+    bool fitsWhole(const QFont& font, std::u16string_view text) const;
+    // Where the line of the character at the index is drawn, in the box's coordinates: the text
+    // cursor's place before it.
+    QRectF cursorRect(int position) const;
+    int positionAt(const QPointF& point) const;
+    // The area the text is laid out in.
+    QRectF textArea() const;
+    // The lines the box shows, as laid out for painting.
+    const QTextLayout& layout() const { return m_layout; }
 
 Q_SIGNALS:
     void copyRequested();
 
 protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
+    void layOut();
+    void moveTo(int position, bool keepAnchor);
+    int lineMove(int position, int lines) const;
+    void selectWordAt(int position);
+    void restartBlink();
+
+    SecretText m_text;
+    // Over m_text's buffer, which never moves: no copy of it.
+    QString m_shown;
+    QTextLayout m_layout;
+    int m_anchor = 0;
+    int m_position = 0;
     bool m_selecting = false;
+    bool m_cursorShown = false;
+    QBasicTimer m_blink;
 };
 
 } // namespace tamberly

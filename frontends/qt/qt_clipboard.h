@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clipboard.h"
+#include "secret_text.h"
 
 #include <QMetaObject>
 
@@ -8,7 +9,8 @@ namespace tamberly {
 
 // The system clipboard through Qt, on X11 and Wayland alike. A copied password goes there as plain
 // text alone, beside the hint KDE's Klipper and other clipboard managers read to keep a secret out of
-// their history.
+// their history. The text Qt serves from is the program's own copy in the locked arena, wiped once
+// the clipboard holds something else.
 class QtClipboard final : public Clipboard
 {
 public:
@@ -25,6 +27,8 @@ private:
     // Every change of the clipboard's content, this program's and any other's, as Qt reports it.
     ClipboardStamp m_changes = 0;
     QMetaObject::Connection m_watch;
+    SecretText m_copy;
+    ClipboardStamp m_copyStamp = 0;
 };
 
 } // namespace tamberly

@@ -43,7 +43,6 @@ void QtPrinter::print(std::u16string_view text)
     printer.setFullPage(true);
     const QFont font = printFont(&printer);
     const QFontMetricsF metrics(font, &printer);
-    const QString shown = qt(text);
 
     PrintPage page;
     page.dotsPerInchX = printer.logicalDpiX();
@@ -59,7 +58,7 @@ void QtPrinter::print(std::u16string_view text)
     // Laid out before the document starts, so a password that cannot fit makes no job at all.
     const std::vector<PrintedLine> lines =
         layOutPrint(text, page, metrics.lineSpacing(),
-                    [&](std::u16string_view piece) { return metrics.horizontalAdvance(qt(piece)); });
+                    [&](std::u16string_view piece) { return metrics.horizontalAdvance(qtOver(piece)); });
 
     QPainter painter;
     if (!painter.begin(&printer))
@@ -67,7 +66,7 @@ void QtPrinter::print(std::u16string_view text)
     painter.setFont(font);
     for (const PrintedLine& line : lines) {
         painter.drawText(QPointF(line.left, line.top + metrics.ascent()),
-                         shown.mid(static_cast<qsizetype>(line.start), static_cast<qsizetype>(line.length)));
+                         qtOver(text.substr(line.start, line.length)));
     }
     if (!painter.end())
         throw RuntimeError(texts::PrintUnfinished);

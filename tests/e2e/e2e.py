@@ -677,6 +677,48 @@ def a11y_bus(s):
     return address
 
 
+def bus_call(address, dest, path, method, *args):
+    """One call on a D-Bus bus, as a screen reader makes it; the reply as dbus-send prints it."""
+    result = subprocess.run(["dbus-send", f"--bus={address}", "--print-reply", f"--dest={dest}", path,
+                             method, *args], capture_output=True, text=True, timeout=20)
+    check(result.returncode == 0, f"{method} on {path} failed: {result.stderr.strip()}")
+    return result.stdout
+
+
+def a11y_text_of(s, name):
+    """The text of the program's control with the accessible name, read through the accessibility bus."""
+    reply = bus_call(s.env["DBUS_SESSION_BUS_ADDRESS"], "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
+    address = re.search(r'string "(.*)"', reply)[1]
+    root = "/org/a11y/atspi/accessible/root"
+
+    def a11y_call(dest, path, method, *args):
+        return bus_call(address, dest, path, method, *args)
+
+    def children(dest, path):
+        reply = a11y_call(dest, path, "org.a11y.atspi.Accessible.GetChildren")
+        return re.findall(r'string "([^"]*)"\s*object path "([^"]*)"', reply)
+
+    def name_of(dest, path):
+        reply = a11y_call(dest, path, "org.freedesktop.DBus.Properties.Get", "string:org.a11y.atspi.Accessible",
+                          "string:Name")
+        found = re.search(r'variant\s+string "(.*)"', reply)
+        return found[1] if found else None
+
+    def find():
+        queue = children("org.a11y.atspi.Registry", root)
+        for _ in range(200):
+            if not queue:
+                return None
+            dest, path = queue.pop(0)
+            if name_of(dest, path) == name:
+                return dest, path
+            queue.extend(children(dest, path))
+        return None
+    dest, path = poll(find, f"the control named {name!r} on the accessibility bus")
+    reply = a11y_call(dest, path, "org.a11y.atspi.Text.GetText", "int32:0", "int32:-1")
+    return re.search(r'string "(.*)"', reply)[1]
+
+
 def secret_memory(s):
     if os.geteuid() != 0:
         raise Skip("reading another process's memory needs root")
@@ -716,14 +758,25 @@ def scenario_secret_memory(s, _):
     s.click(s.main, MAIN["chkBlag"])
     type_length(s, 254)
     first = new_password(set())
-    whole, partial, locked = copies(texts_in_memory(memory()), first)["UTF-16"]
-    tell(f"254 characters shown: whole UTF-16 copies {whole} ({locked} locked), partial {partial}")
-    if locked < 1:
-        failures.append("no copy of the shown password is in locked memory")
+    # A screen reader reads the box: the bridge asks the box for its text.
+    read = a11y_text_of(s, "Ваш пароль:")
+    check(read == first, f"the screen reader read {read!r} from the password box")
+    shown("read by a screen reader", first)
+    def shown(step, password):
+        counts = copies(texts_in_memory(memory()), password)
+        tell(f"{step}: (whole, partial, whole locked) copies {counts}")
+        return counts
+
+    whole, _, locked = shown("254 characters shown", first)["UTF-16"]
+    # The held password and the box's text, at least, are the program's own, in its locked arena.
+    if locked < 2:
+        failures.append(f"{locked} of the {whole} copies of the shown password are in locked memory")
 
     second = new_password({first})
     gone("replaced", ("the first", first))
+    check(a11y_text_of(s, "Ваш пароль:") == second, "the screen reader did not read the new password")
     s.click(s.main, MAIN["lblClear"])
+    check(a11y_text_of(s, "Ваш пароль:") == "", "the screen reader read a text from the cleared box")
     gone("cleared", ("the second", second), ("the first", first))
 
     third = new_password({first, second})

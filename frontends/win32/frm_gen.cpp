@@ -66,7 +66,8 @@ void FrmGen::buildControls()
                       static_cast<int>(FrmGenControl::LengthBox) + MainWindowControls.size() - 3,
                   "one id for each control of the main window's description, in its order");
     makeControls(MainWindowControls, idOf);
-    m_passwordText = std::make_unique<OwnedEditText>(control(FrmGenControl::PasswordBox), SecretText::Capacity);
+    m_passwordText =
+        std::make_unique<OwnedEditText>(control(FrmGenControl::PasswordBox), SecretText::Capacity);
 }
 
 int FrmGen::dialogFontSize() const

@@ -133,8 +133,8 @@ int readBox(const wchar_t* windowClass, const wchar_t* id)
     SendMessageTimeoutW(box, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 10000, &length);
     std::wstring text(length + 1, L'\0');
     DWORD_PTR read = 0;
-    SendMessageTimeoutW(box, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK, 10000,
-                        &read);
+    SendMessageTimeoutW(box, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
+                        10000, &read);
     say("read " + std::to_string(read));
     return 0;
 }

@@ -13,6 +13,14 @@ std::size_t granulesFor(std::size_t size)
 
 } // namespace
 
+void wipeUnusedStack() noexcept
+{
+    // Far more than the toolkit's calls for one event go down; well inside any thread's stack.
+    constexpr std::size_t Depth = 64 * 1024;
+    unsigned char below[Depth];
+    wipeMemory(below, sizeof below);
+}
+
 LockedArena& LockedArena::instance()
 {
     static LockedArena arena(Size);

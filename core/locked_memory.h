@@ -71,6 +71,11 @@ private:
     std::bitset<MaxGranules> m_used;
 };
 
+// Wipes the part of the thread's stack the calls below this one have used and left: a library that
+// copied a password into a buffer on its stack leaves it there until a later call overwrites it.
+// Called from where the event loop called in, it reaches what that event's handling put there.
+void wipeUnusedStack() noexcept;
+
 // A standard allocator over the program's arena, so a container's every buffer is locked and is wiped
 // when the container lets it go, a buffer it outgrew included.
 template <class T>

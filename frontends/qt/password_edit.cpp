@@ -226,6 +226,8 @@ void PasswordEdit::setPassword(std::u16string_view text)
     // What the bridge sent of the old text is kept by its bus library.
     if (QAccessible::isActive())
         wipeKeptBusMessages();
+    // Shaping and drawing the old text went through buffers on the stack.
+    wipeUnusedStack();
 }
 
 std::u16string_view PasswordEdit::selectedPassword() const
@@ -318,11 +320,11 @@ void PasswordEdit::selectWordAt(int position)
     setSelection(start, end);
 }
 
-bool PasswordEdit::event(QEvent* event)
+void PasswordEdit::changeEvent(QEvent* event)
 {
+    QFrame::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         layOut();
-    return QFrame::event(event);
 }
 
 void PasswordEdit::paintEvent(QPaintEvent* event)

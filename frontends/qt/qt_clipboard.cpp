@@ -56,6 +56,7 @@ QtClipboard::QtClipboard()
             if (m_changes != m_copyStamp && !m_copy.empty()) {
                 m_copy.clear();
                 wipeX11Output();
+                wipeUnusedStack();
             }
         });
 }
@@ -91,6 +92,7 @@ void QtClipboard::clear()
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     m_copy.clear();
     wipeX11Output();
+    wipeUnusedStack();
 }
 
 } // namespace tamberly

@@ -755,22 +755,22 @@ def scenario_secret_memory(s, _):
             if any(left.values()):
                 failures.append(f"{step}: pieces of {name} left in memory {left}")
 
-    s.click(s.main, MAIN["chkBlag"])
-    type_length(s, 254)
-    first = new_password(set())
-    # A screen reader reads the box: the bridge asks the box for its text.
-    read = a11y_text_of(s, "Ваш пароль:")
-    check(read == first, f"the screen reader read {read!r} from the password box")
-    shown("read by a screen reader", first)
-    def shown(step, password):
+    def held(step, password):
         counts = copies(texts_in_memory(memory()), password)
         tell(f"{step}: (whole, partial, whole locked) copies {counts}")
         return counts
 
-    whole, _, locked = shown("254 characters shown", first)["UTF-16"]
+    s.click(s.main, MAIN["chkBlag"])
+    type_length(s, 254)
+    first = new_password(set())
+    whole, _, locked = held("254 characters shown", first)["UTF-16"]
     # The held password and the box's text, at least, are the program's own, in its locked arena.
     if locked < 2:
         failures.append(f"{locked} of the {whole} copies of the shown password are in locked memory")
+    # A screen reader reads the box: the bridge asks the box for its text.
+    read = a11y_text_of(s, "Ваш пароль:")
+    check(read == first, f"the screen reader read {read!r} from the password box")
+    held("read by a screen reader", first)
 
     second = new_password({first})
     gone("replaced", ("the first", first))
@@ -792,6 +792,7 @@ def scenario_secret_memory(s, _):
     fourth = new_password({first, second, third})
     _, text = copy_password(s)
     check(text == fourth, "the clipboard held another text than the password")
+    held("copied and pasted by another program", fourth)
     poll(lambda: selection(s) is None, "the clipboard to be cleared", timeout=CLIPBOARD_LIFETIME + 30,
          interval=0.5)
     s.click(s.main, MAIN["lblClear"])

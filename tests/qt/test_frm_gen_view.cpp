@@ -1,6 +1,8 @@
 #include "dialog_font.h"
 #include "fakes.h"
 #include "frm_gen.h"
+#include "locked_memory.h"
+#include "password_edit.h"
 #include "password_generator.h"
 #include "qt_text.h"
 #include "view_helpers.h"
@@ -17,9 +19,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QAccessible>
 #include <QPushButton>
-#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
@@ -91,21 +93,23 @@ QStringList widestPasswords(const QFont& font)
     return {widestText(mixedPools(), 254, metrics), widestText(euphoniousPools(), 254, metrics)};
 }
 
-// Whether the box shows all of its text: its lines as the box's own document layout lays them out,
-// with the document margin above and below, fit the viewport, and the cursor before the first and
-// after the last character stands inside it.
-bool showsWhole(QPlainTextEdit* box)
+// Whether the box shows all of its text: its lines as the box lays them out for painting, with the
+// margin above and below, fit inside its frame, no line is wider than the box, and the cursor before
+// the first and after the last character stands inside it.
+bool showsWhole(PasswordEdit* box)
 {
-    QTextDocument* document = box->document();
-    const QTextBlock block = document->firstBlock();
-    document->documentLayout()->blockBoundingRect(block); // lays the block out
-    const qreal height = block.layout()->boundingRect().height() + 2 * document->documentMargin();
-    QTextCursor first(document);
-    QTextCursor last(document);
-    last.movePosition(QTextCursor::End);
-    const QRect visible = box->viewport()->rect();
-    return height <= visible.height() && visible.contains(box->cursorRect(first)) &&
-           visible.contains(box->cursorRect(last));
+    const QTextLayout& layout = box->layout();
+    const QRectF visible = box->contentsRect();
+    qreal bottom = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        if (line.naturalTextWidth() > box->textArea().width())
+            return false;
+        bottom = line.y() + line.height();
+    }
+    const int end = int(box->password().size());
+    return bottom + 2 * PasswordEdit::Margin <= visible.height() && visible.contains(box->cursorRect(0)) &&
+           visible.contains(box->cursorRect(end));
 }
 
 } // namespace
@@ -151,6 +155,8 @@ private Q_SLOTS:
     void checkValues();
     void passwordText_data();
     void passwordText();
+    void accessibleText_data();
+    void accessibleText();
     void lengthInputVisibility_data();
     void lengthInputVisibility();
 
@@ -255,9 +261,9 @@ void TestFrmGenView::controls()
         QVERIFY(edit);
         QCOMPARE(edit->text(), text);
     } else {
-        auto* box = qobject_cast<QPlainTextEdit*>(widget);
+        auto* box = qobject_cast<PasswordEdit*>(widget);
         QVERIFY(box);
-        QCOMPARE(box->toPlainText(), text);
+        QCOMPARE(qt(box->password()), text);
     }
 }
 
@@ -311,27 +317,30 @@ void TestFrmGenView::startValues()
 void TestFrmGenView::passwordBoxIsReadOnlyAndWraps()
 {
     QVERIFY(showActive(m_window.get()));
-    auto* box = control<QPlainTextEdit>("txtPass");
+    auto* box = control<PasswordEdit>("txtPass");
     m_window->setPasswordText(u"Rer");
     box->setFocus();
     QTest::keyClicks(box, QStringLiteral("xy"));
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClick(box, Qt::Key_Delete);
-    QCOMPARE(box->toPlainText(), QStringLiteral("Rer"));
+    QCOMPARE(qt(box->password()), QStringLiteral("Rer"));
 
     // The user can still select and copy it.
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QCOMPARE(box->textCursor().selectedText(), QStringLiteral("Rer"));
+    QCOMPARE(qt(box->selectedPassword()), QStringLiteral("Rer"));
 
     // A password has no blanks, yet a long one wraps inside the box instead of running past it.
     const QString longest(254, u'W');
     m_window->setPasswordText(longest.toStdU16String());
-    QCOMPARE(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QTextLayout* layout = box->document()->firstBlock().layout();
-    QTRY_VERIFY(layout->lineCount() > 1);
-    for (int i = 0; i < layout->lineCount(); ++i)
-        QVERIFY(layout->lineAt(i).naturalTextWidth() <= box->viewport()->width());
+    const QTextLayout& layout = box->layout();
+    QVERIFY(layout.lineCount() > 1);
+    for (int i = 0; i < layout.lineCount(); ++i)
+        QVERIFY(layout.lineAt(i).naturalTextWidth() <= box->textArea().width());
+
+    // The text lives in the box's own locked buffer, and no text document of the toolkit holds it.
+    QVERIFY(LockedArena::instance().contains(box->password().data()));
+    QVERIFY(pageState(box->password().data()).locked);
+    QVERIFY(box->findChildren<QTextDocument*>().isEmpty());
 }
 
 void TestFrmGenView::passwordShownWhole_data()
@@ -354,11 +363,11 @@ void TestFrmGenView::passwordShownWhole()
     QFETCH(bool, dashes);
 
     QVERIFY(showActive(m_window.get()));
-    auto* box = control<QPlainTextEdit>("txtPass");
+    auto* box = control<PasswordEdit>("txtPass");
     const QFontMetricsF metrics(box->font());
     QString text = widestText(pools, length, metrics);
     if (dashes) {
-        const qreal lineWidth = box->viewport()->width() - 2 * box->document()->documentMargin();
+        const qreal lineWidth = box->textArea().width();
         const int halfLine = int(lineWidth / metrics.horizontalAdvance(text.front())) / 2 + 1;
         for (qsizetype i = halfLine; i < text.size(); i += halfLine + 1)
             text[i] = u'-';
@@ -391,7 +400,7 @@ void TestFrmGenView::passwordBoxFont()
     FrmGen window;
     window.setEvents(events);
     QVERIFY(showActive(&window));
-    auto* box = child<QPlainTextEdit>(&window, QStringLiteral("txtPass"));
+    auto* box = child<PasswordEdit>(&window, QStringLiteral("txtPass"));
     const int defaultSize = QFontInfo(defaultFont).pixelSize();
 
     // Decided for each password: the dialog font's size where the password fits whole at it, else
@@ -425,7 +434,7 @@ void TestFrmGenView::passwordBoxFont()
 void TestFrmGenView::shortPasswordDrawnInDialogFont()
 {
     QVERIFY(showActive(m_window.get()));
-    auto* box = control<QPlainTextEdit>("txtPass");
+    auto* box = control<PasswordEdit>("txtPass");
     const QString password = QStringLiteral("Secejigu");
     m_window->setPasswordText(password.toStdU16String());
 
@@ -453,8 +462,8 @@ void TestFrmGenView::shortPasswordDrawnInDialogFont()
         painter.drawText(QPointF(4, 30), password);
         return image;
     };
-    QTRY_VERIFY(!box->viewport()->grab().isNull());
-    const int onScreen = inkHeight(box->viewport()->grab().toImage());
+    QTRY_VERIFY(!box->grab(box->contentsRect()).isNull());
+    const int onScreen = inkHeight(box->grab(box->contentsRect()).toImage());
     QCOMPARE(onScreen, inkHeight(drawn(dialogFont())));
     QFont small = dialogFont();
     small.setPixelSize(8);
@@ -560,7 +569,7 @@ void TestFrmGenView::copyReachesItsEvent()
     QFETCH(QString, way);
 
     QVERIFY(showActive(m_window.get()));
-    auto* box = control<QPlainTextEdit>("txtPass");
+    auto* box = control<PasswordEdit>("txtPass");
     m_window->setPasswordText(u"Rererere");
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     box->setFocus();
@@ -571,9 +580,9 @@ void TestFrmGenView::copyReachesItsEvent()
     } else if (way == QStringLiteral("Ctrl+Insert")) {
         QTest::keyClick(box, Qt::Key_Insert, Qt::ControlModifier);
     } else {
-        const QPoint inside = box->viewport()->rect().center();
-        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, box->viewport()->mapToGlobal(inside));
-        QCoreApplication::sendEvent(box->viewport(), &request);
+        const QPoint inside = box->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, inside, box->mapToGlobal(inside));
+        QCoreApplication::sendEvent(box, &request);
         QMenu* menu = nullptr;
         QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
         auto* copy = menu->findChild<QAction*>(QStringLiteral("edit-copy"));
@@ -615,24 +624,16 @@ void TestFrmGenView::selecting()
     QFETCH(QString, selected);
 
     QVERIFY(showActive(m_window.get()));
-    auto* box = control<QPlainTextEdit>("txtPass");
+    auto* box = control<PasswordEdit>("txtPass");
     m_window->setPasswordText(u"Rere-rer");
     box->setFocus();
-    QWidget* viewport = box->viewport();
     // The middle of the character at an index.
     const auto at = [box](int index) {
-        QTextCursor cursor(box->document());
-        cursor.setPosition(index);
-        const QRect before = box->cursorRect(cursor);
-        cursor.setPosition(index + 1);
-        return QPoint((before.center().x() + box->cursorRect(cursor).center().x()) / 2, before.center().y());
+        const QPointF before = box->cursorRect(index).center();
+        return QPoint(int((before.x() + box->cursorRect(index + 1).center().x()) / 2), int(before.y()));
     };
     // Between two characters.
-    const auto edge = [box](int index) {
-        QTextCursor cursor(box->document());
-        cursor.setPosition(index);
-        return box->cursorRect(cursor).center();
-    };
+    const auto edge = [box](int index) { return box->cursorRect(index).center().toPoint(); };
 
     if (gesture == QStringLiteral("Ctrl+A")) {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -645,18 +646,18 @@ void TestFrmGenView::selecting()
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Right);
     } else if (gesture == QStringLiteral("drag")) {
-        QTest::mousePress(viewport, Qt::LeftButton, {}, edge(1));
-        QMouseEvent move(QEvent::MouseMove, edge(4), viewport->mapToGlobal(edge(4)), Qt::NoButton,
+        QTest::mousePress(box, Qt::LeftButton, {}, edge(1));
+        QMouseEvent move(QEvent::MouseMove, edge(4), box->mapToGlobal(edge(4)), Qt::NoButton,
                          Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(viewport, &move);
-        QTest::mouseRelease(viewport, Qt::LeftButton, {}, edge(4));
+        QCoreApplication::sendEvent(box, &move);
+        QTest::mouseRelease(box, Qt::LeftButton, {}, edge(4));
     } else if (gesture == QStringLiteral("Shift+click")) {
-        QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, edge(4));
+        QTest::mouseClick(box, Qt::LeftButton, Qt::ShiftModifier, edge(4));
     } else {
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at(6));
+        QTest::mouseDClick(box, Qt::LeftButton, {}, at(6));
     }
     QCOMPARE(tamberly::qt(m_window->selectedPasswordText()), selected);
-    QCOMPARE(box->textCursor().selectedText(), selected);
+    QCOMPARE(qt(box->selectedPassword()), selected);
     QVERIFY(m_events->calls.empty());
 }
 
@@ -794,8 +795,51 @@ void TestFrmGenView::passwordText()
     QFETCH(QString, password);
     m_window->setPasswordText(u"stale");
     m_window->setPasswordText(password.toStdU16String());
-    QCOMPARE(control<QPlainTextEdit>("txtPass")->toPlainText(), password);
+    QCOMPARE(qt(control<PasswordEdit>("txtPass")->password()), password);
     QCOMPARE(tamberly::qt(m_window->passwordText()), password);
+}
+
+void TestFrmGenView::accessibleText_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("selectAll");
+
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("euphonious") << QStringLiteral("Rererere") << false;
+    QTest::newRow("longest, all selected") << QString(254, u'+') << true;
+}
+
+void TestFrmGenView::accessibleText()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, selectAll);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<PasswordEdit>("txtPass");
+    m_window->setPasswordText(u"stale");
+    m_window->setPasswordText(password.toStdU16String());
+    if (selectAll) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    }
+    // What a screen reader reads of the box: its name, its text, that it is read-only, the selection.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Ваш пароль:"));
+    QCOMPARE(accessible->text(QAccessible::Value), password);
+    QVERIFY(accessible->state().readOnly);
+    QAccessibleTextInterface* text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), int(password.size()));
+    QCOMPARE(text->text(0, text->characterCount()), password);
+    QCOMPARE(text->selectionCount(), selectAll ? 1 : 0);
+    if (selectAll) {
+        int start = -1;
+        int end = -1;
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, int(password.size()));
+    }
 }
 
 void TestFrmGenView::lengthInputVisibility_data()

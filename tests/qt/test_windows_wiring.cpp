@@ -2,6 +2,8 @@
 #include "frm_gen.h"
 #include "frm_save.h"
 #include "main_window.h"
+#include "password_edit.h"
+#include "qt_text.h"
 #include "view_helpers.h"
 
 #include <QClipboard>
@@ -9,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QWindow>
@@ -72,8 +73,7 @@ void TestWindowsWiring::saveOpensTheQtDialog()
     QVERIFY(showActive(&window));
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
-    QCOMPARE(child<QPlainTextEdit>(&window, QStringLiteral("txtPass"))->toPlainText(),
-             QStringLiteral("Rererere"));
+    QCOMPARE(qt(child<PasswordEdit>(&window, QStringLiteral("txtPass"))->password()), QStringLiteral("Rererere"));
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdSave")), Qt::LeftButton);
     QCOMPARE(saveWindows().size(), 1);
     QPointer<FrmSave> first = saveWindows().front();
@@ -131,7 +131,7 @@ void TestWindowsWiring::copyLeavesTheClipboard()
     QVERIFY(showActive(&window));
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
-    auto* box = child<QPlainTextEdit>(&window, QStringLiteral("txtPass"));
+    auto* box = child<PasswordEdit>(&window, QStringLiteral("txtPass"));
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);

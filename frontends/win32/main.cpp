@@ -1,6 +1,7 @@
 // The Windows program's start: the system's services, the Win32 windows and the message loop.
 
 #include "guarded.h"
+#include "locked_memory.h"
 #include "main_window.h"
 #include "process_hardening.h"
 #include "system_services.h"
@@ -22,6 +23,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
     // Before any password exists.
     tamberly::hardenProcess();
+    // Its pages are locked now, while the working set is small.
+    tamberly::LockedArena::instance();
     const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
                                         ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

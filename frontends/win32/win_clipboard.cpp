@@ -2,6 +2,8 @@
 
 #include "win_clipboard.h"
 
+#include "heap_wipe_win.h"
+
 #include "runtime_error.h"
 #include "secret_text.h"
 #include "texts.h"
@@ -31,8 +33,9 @@ bool openClipboard(HWND owner)
     return false;
 }
 
-// The bytes in memory the clipboard can own, followed by zeros: a text ends with one.
-HGLOBAL globalCopy(const void* bytes, std::size_t size, std::size_t zeros = 0)
+// The bytes in memory the clipboard can own, followed by zeros: a text ends with one. A secret's
+// pages are locked in memory first.
+HGLOBAL globalCopy(const void* bytes, std::size_t size, std::size_t zeros = 0, bool secret = false)
 {
     const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size + zeros);
     if (!memory)
@@ -42,6 +45,8 @@ HGLOBAL globalCopy(const void* bytes, std::size_t size, std::size_t zeros = 0)
         GlobalFree(memory);
         return nullptr;
     }
+    if (secret)
+        VirtualLock(target, size + zeros);
     std::memcpy(target, bytes, size);
     GlobalUnlock(memory);
     return memory;
@@ -89,7 +94,7 @@ ClipboardStamp WinClipboard::putSecret(std::u16string_view text)
     bool whole = EmptyClipboard() != FALSE;
     if (whole) {
         // Wiped when it is not the clipboard's after all.
-        const HGLOBAL data = globalCopy(text.data(), text.size() * sizeof(char16_t), sizeof(char16_t));
+        const HGLOBAL data = globalCopy(text.data(), text.size() * sizeof(char16_t), sizeof(char16_t), true);
         whole = data && SetClipboardData(CF_UNICODETEXT, data);
         if (data && !whole)
             wipeAndFree(data);
@@ -117,8 +122,19 @@ void WinClipboard::clear()
 {
     if (!m_owner || !openClipboard(m_owner))
         throw RuntimeError(texts::ClipboardNotCleared);
+    // The system frees the text's memory unwiped; while the text is still the program's, it is
+    // wiped first.
+    if (GetClipboardOwner() == m_owner) {
+        if (const HANDLE text = GetClipboardData(CF_UNICODETEXT)) {
+            if (void* bytes = GlobalLock(text)) {
+                wipeMemory(bytes, GlobalSize(text));
+                GlobalUnlock(text);
+            }
+        }
+    }
     const bool emptied = EmptyClipboard() != FALSE;
     CloseClipboard();
+    wipeFreeHeapBlocks();
     if (!emptied)
         throw RuntimeError(texts::ClipboardNotCleared);
 }

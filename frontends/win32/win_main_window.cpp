@@ -4,6 +4,7 @@
 
 #include "controls.h"
 #include "described_controls.h"
+#include "heap_wipe_win.h"
 #include "password_box_fit.h"
 #include "password_copy.h"
 #include "secret_text.h"
@@ -40,6 +41,8 @@ WinMainWindow::WinMainWindow()
     create(L"TamberlyFrmGen", WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN, MainWindow.caption,
            MainWindow.clientWidth, MainWindow.clientHeight);
     makeDescribedControls<MainWindowControl>(*this, MainWindowControls);
+    m_passwordText =
+        std::make_unique<OwnedEditText>(control(MainWindowControl::PasswordBox), SecretText::Capacity);
     rememberFocus(control(MainWindowControl::GenerateButton));
 }
 
@@ -201,9 +204,7 @@ CheckValue WinMainWindow::euphonyValue() const
 
 SecretString WinMainWindow::passwordText() const
 {
-    std::u16string shown = windowText(control(MainWindowControl::PasswordBox));
-    const ScopedWipe wipeShown(shown);
-    return SecretString(shown);
+    return m_passwordText->text();
 }
 
 SecretString WinMainWindow::selectedPasswordText() const
@@ -220,17 +221,20 @@ SecretString WinMainWindow::selectedPasswordText() const
 
 void WinMainWindow::setPasswordText(std::u16string_view text)
 {
-    std::wstring shown = wide(text);
     const HWND box = control(MainWindowControl::PasswordBox);
     // The trial sizes are not drawn: only the one chosen reaches the screen.
     SendMessageW(box, WM_SETREDRAW, FALSE, 0);
-    SetWindowTextW(box, shown.c_str());
-    wipeMemory(shown.data(), shown.size() * sizeof(wchar_t));
+    m_passwordText->set(text);
     const int size = passwordFontSize(
         dialogFontSize(), [&](int candidate) { return showsWhole(box, passwordFont(candidate)); });
     SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(passwordFont(size)), FALSE);
     SendMessageW(box, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(box, nullptr, TRUE);
+    // The edit analyses each line it lays out and paints with Uniscribe, which frees its copies of
+    // the characters unwiped: painted now, those of this text and of the one it replaced are
+    // overwritten.
+    UpdateWindow(box);
+    wipeFreeHeapBlocks();
 }
 
 void WinMainWindow::setLengthInputVisible(bool visible)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "main_window.h"
+#include "owned_edit_text.h"
 #include "window.h"
 
 #include <map>
+#include <memory>
 
 namespace tamberly {
 
@@ -53,6 +55,8 @@ private:
     // Read on every tick; under Wine each GetDlgItem is a request to the wineserver.
     mutable HWND m_randomLengthCheck = nullptr;
     std::map<int, HFONT> m_passwordFonts;
+    // The password box's text, in a block of the program's own.
+    std::unique_ptr<OwnedEditText> m_passwordText;
     bool m_lengthInputVisible = true;
 };
 

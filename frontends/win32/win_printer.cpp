@@ -2,6 +2,8 @@
 
 #include "win_printer.h"
 
+#include "heap_wipe_win.h"
+
 #include "print_layout.h"
 #include "runtime_error.h"
 #include "texts.h"
@@ -155,6 +157,11 @@ private:
 
 void WinPrinter::print(std::u16string_view text)
 {
+    // The printer driver's copies of the lines, freed unwiped, are overwritten however the job ends.
+    struct WipeHeapAfter
+    {
+        ~WipeHeapAfter() { wipeFreeHeapBlocks(); }
+    } wipeAfter;
     PrintJob(defaultPrinter()).print(text);
 }
 

@@ -21,7 +21,7 @@ import traceback
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "wine"))
 import e2e  # noqa: E402
 import wine_prefix  # noqa: E402
-from e2e import MAIN, SAVE, SAVE_TITLE, SKIPPED, Skip, check  # noqa: E402
+from e2e import MAIN, SAVE, SAVE_TITLE, SKIPPED, Skip, check, poll  # noqa: E402
 from wine_session import WineSession  # noqa: E402
 
 # Scenarios that mount a file system of their own run in a private mount namespace.
@@ -184,6 +184,96 @@ def scenario_hardened(s, context):
     s.quit_with_escape()
 
 
+def program_pid(s):
+    """The Linux process that runs the exe: Wine's loader runs it in the process it was started as."""
+    pid = s.program.pid
+    with open(f"/proc/{pid}/maps") as maps:
+        check("tamberly.exe" in maps.read().lower(), f"process {pid} has no tamberly.exe mapped")
+    return pid
+
+
+# The password box's control id in the main window: 100 and its place in the window's description.
+PASSWORD_BOX_ID = 104
+
+
+def ask_for_box_text(s):
+    """Another program reads the password box's text as a screen reader's edit proxy does."""
+    probe = os.environ.get("TAMBERLY_WINE_PROBE")
+    if not probe:
+        raise Skip("no program to read the box's text with (TAMBERLY_WINE_PROBE)")
+    out = subprocess.run(["wine", probe, "read-box", "TamberlyFrmGen", str(PASSWORD_BOX_ID)], env=s.env,
+                         stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120).stdout
+    check(out.strip() == "read 254", f"reading the box's text gave {out.strip()!r}")
+
+
+def secret_memory(s):
+    if os.geteuid() != 0:
+        raise Skip("reading another process's memory needs root")
+    full_drive(s)
+
+
+def scenario_secret_memory(s, _):
+    """The program's memory read as root after each step: while a password is shown, every whole copy
+    of it in locked pages, the program's own two (the held password and the box's text) at least; once
+    it is replaced, cleared, or copied and let go by the clipboard, and after a save the full drive
+    refused and a print without a printer, no piece of 16 characters in UTF-16, 8-bit or UTF-32."""
+    pid = program_pid(s)
+
+    def found():
+        time.sleep(1.0)  # what the last click started is done
+        return e2e.texts_in_memory(e2e.writable_memory(pid))
+
+    def new_password(seen, start):
+        start()
+        return poll(lambda: next(iter(e2e.shown_passwords(e2e.writable_memory(pid)) - seen), None),
+                    "a new 254-character password in the program's memory")
+
+    def shown(step, password, earlier=()):
+        texts = found()
+        whole, partial, locked = e2e.copies(texts, password)["UTF-16"]
+        print(f"{step}: whole UTF-16 copies {whole} ({locked} locked), pieces {partial}", flush=True)
+        check(whole == locked, f"{step}: {whole - locked} whole copies of the password outside locked pages")
+        check(locked >= 2, f"{step}: {locked} whole copies of the password in locked pages, not 2")
+        left_of(step, texts, earlier)
+
+    def left_of(step, texts, passwords):
+        for name, password in passwords:
+            left = {encoding: whole + partial
+                    for encoding, (whole, partial, _) in e2e.copies(texts, password).items()}
+            print(f"{step}: pieces of {name} left {left}", flush=True)
+            check(not any(left.values()), f"{step}: pieces of {name} left in memory {left}")
+
+    s.click(s.main, MAIN["chkBlag"])
+    e2e.type_length(s, 254)
+    first = new_password(set(), lambda: s.key(s.main, "Return"))
+    shown("the first shown", first)
+    second = new_password({first}, s.generate)
+    shown("a second in its place", second, [("the first", first)])
+    ask_for_box_text(s)
+    dialog = open_save_dialog(s)
+    s.click(dialog, SAVE["cmdOK"])
+    s.close_box()  # the full drive
+    s.click(dialog, SAVE["cmdCancel"])
+    poll(lambda: not s.windows(f"^{SAVE_TITLE}$"), "the save dialog to close")
+    s.click(s.main, MAIN["cmdPrint"])
+    s.close_box()  # no printer
+    shown("a save and a print failed", second, [("the first", first)])
+    s.click(s.main, MAIN["lblClear"])
+    left_of("cleared", found(), [("the first", first), ("the second", second)])
+
+    third = new_password({first, second}, s.generate)
+    _, copied = e2e.copy_password(s)
+    check(copied == third, "the clipboard holds another text than the box")
+    shown("copied", third)
+    poll(lambda: e2e.selection(s) is None, "the clipboard to be cleared", timeout=e2e.CLIPBOARD_LIFETIME + 30,
+         interval=0.5)
+    shown("the clipboard cleared", third)
+    s.click(s.main, MAIN["lblClear"])
+    left_of("copied, let go and cleared", found(), [("the first", first), ("the second", second),
+                                                    ("the third", third)])
+    s.quit_with_escape()
+
+
 # The ones that need nothing of their own are the Linux program's scenarios, unchanged.
 SCENARIOS = {
     "caption": (scenario_caption, None),
@@ -199,6 +289,7 @@ SCENARIOS = {
     "print": (scenario_print, None),
     "print_long": (scenario_print_long, None),
     "screenshots": (scenario_screenshots, None),
+    "secret_memory": (scenario_secret_memory, secret_memory),
 }
 
 
@@ -222,7 +313,7 @@ def main():
         print(f"unknown scenario {scenario}", file=sys.stderr)
         return 2
     function, prepare = SCENARIOS[scenario]
-    if prepare is full_drive and os.environ.get(NAMESPACE_MARK) != "1":
+    if prepare in (full_drive, secret_memory) and os.environ.get(NAMESPACE_MARK) != "1":
         return in_mount_namespace()
     workdir = os.path.abspath(workdir)
     context = {"binary": exe, "workdir": workdir, "cups": sys.argv[4] if len(sys.argv) > 4 else None}

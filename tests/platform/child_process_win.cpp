@@ -9,6 +9,9 @@
 //   platform_child_win open PID RIGHTS  asks for a process with these rights (hexadecimal), says
 //                                       "opened" or "denied" with the system's error code
 //   platform_child_win open-named NAME RIGHTS   the same for the running program of that file name
+//   platform_child_win read-box CLASS ID   reads the text of the control ID of the window of that class
+//                                       as a screen reader's edit proxy does (WM_GETTEXT), says "read"
+//                                       and the length
 // The marker is a file that the earlier filter makes when it runs.
 #include "fixtures_win.h"
 #include "process_hardening.h"
@@ -118,6 +121,24 @@ DWORD idOf(const wchar_t* name)
     return id;
 }
 
+int readBox(const wchar_t* windowClass, const wchar_t* id)
+{
+    const HWND window = FindWindowW(windowClass, nullptr);
+    const HWND box = window ? GetDlgItem(window, static_cast<int>(std::wcstol(id, nullptr, 10))) : nullptr;
+    if (!box) {
+        say("no such box");
+        return 1;
+    }
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(box, WM_GETTEXTLENGTH, 0, 0, SMTO_BLOCK, 10000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR read = 0;
+    SendMessageTimeoutW(box, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_BLOCK,
+                        10000, &read);
+    say("read " + std::to_string(read));
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -141,8 +162,10 @@ int wmain(int argc, wchar_t** argv)
         }
         return open(id, argv[3]);
     }
+    if (role == L"read-box" && argc == 4)
+        return readBox(argv[2], argv[3]);
     say("usage: hold PATH | map PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS | open-named "
         "NAME "
-        "RIGHTS");
+        "RIGHTS | read-box CLASS ID");
     return 2;
 }

@@ -11,6 +11,10 @@
 #include <new>
 #include <string_view>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr std::u16string_view Secret = u"Zq7+Wx3-Kp9+Mn5-Rt2+Vb8-Hj4+Lf6-Dc1+Sg0-";
@@ -19,6 +23,28 @@ bool allZero(const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
     return std::all_of(bytes, bytes + size, [](unsigned char byte) { return byte == 0; });
+}
+
+// Windows leaves a block out of error reports' dumps from Windows 10 1703 on; Wine has no such call.
+bool systemExcludesFromDumps()
+{
+#ifdef _WIN32
+    const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel && GetProcAddress(kernel, "WerRegisterExcludedMemoryBlock");
+#else
+    return true;
+#endif
+}
+
+// Wine locks the pages but tells no page's lock (test_locked_memory_win.cpp counts them there).
+bool systemTellsLocks()
+{
+#ifdef _WIN32
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+#else
+    return true;
+#endif
 }
 
 } // namespace
@@ -44,8 +70,8 @@ TEST_CASE("the arena's memory is locked and left out of dumps, other memory is n
         {
             CHECK(tamberly::LockedArena::instance().contains(row.address) == row.inArena);
             const tamberly::PageState state = tamberly::pageState(row.address);
-            CHECK(state.locked == row.inArena);
-            CHECK(state.excludedFromDumps == row.inArena);
+            CHECK(state.locked == (row.inArena && systemTellsLocks()));
+            CHECK(state.excludedFromDumps == (row.inArena && systemExcludesFromDumps()));
         }
     }
     tamberly::LockedArena::instance().release(const_cast<void*>(rows[0].address), 64);

@@ -5,6 +5,7 @@
 #include "password_generator.h"
 #include "texts.h"
 #include "view_helpers.h"
+#include "wide_text.h"
 #include "win_main_window.h"
 
 #include <doctest/doctest.h>
@@ -666,6 +667,48 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the password box draws its text crisp in t
     }
     CHECK(textPixels > 0);
     CHECK(otherPixels == 0);
+}
+
+} // namespace tamberly::testing
+
+namespace tamberly::testing {
+
+TEST_CASE_FIXTURE(MainWindowFixture, "the password box keeps its text in one block, wiped before each change")
+{
+    const HWND box = control(MainWindowControl::PasswordBox);
+    const std::u16string first = u"Zq7+Wx3-Kp9+Mn5-Rt2+Vb8-Hj4+Lf6-Dc1+Sg0-" + std::u16string(200, u'Q');
+    const std::u16string second = u"Kos-bere+09";
+    const auto block = [box] { return reinterpret_cast<HLOCAL>(SendMessageW(box, EM_GETHANDLE, 0, 0)); };
+    // The block's characters up to its end, past the text's terminator too.
+    const auto held = [](HLOCAL handle) {
+        const auto* text = static_cast<const char16_t*>(LocalLock(handle));
+        std::u16string all(text, LocalSize(handle) / sizeof(char16_t));
+        LocalUnlock(handle);
+        return all;
+    };
+
+    window.setPasswordText(first);
+    const HLOCAL made = block();
+    REQUIRE(made);
+    CHECK(LocalSize(made) >= (254 + 1) * sizeof(char16_t));
+    struct Row
+    {
+        const char* name;
+        std::u16string_view text;
+    };
+    for (const Row row : {Row{"a shorter password", second}, Row{"Clear", u""}}) {
+        SUBCASE(row.name)
+        {
+            window.setPasswordText(row.text);
+            CHECK(block() == made);
+            std::u16string expected(row.text);
+            expected.resize(LocalSize(made) / sizeof(char16_t), u'\0');
+            CHECK(held(made) == expected);
+            // What a screen reader reads, and nothing to undo.
+            CHECK(windowText(box) == row.text);
+            CHECK(SendMessageW(box, EM_CANUNDO, 0, 0) == FALSE);
+        }
+    }
 }
 
 } // namespace tamberly::testing

@@ -24,7 +24,7 @@ set_tests_properties(wine_e2e_cups_start PROPERTIES FIXTURES_SETUP wine_cups)
 set_tests_properties(wine_e2e_cups_stop PROPERTIES FIXTURES_CLEANUP wine_cups)
 
 set(wine_e2e_scenarios caption hardened escape empty_save ok_after_clear save_file rejected_length cdrom_drive
-    unreadable_drive full_drive print print_long screenshots)
+    unreadable_drive full_drive print print_long screenshots secret_memory)
 foreach(scenario IN LISTS wine_e2e_scenarios)
   add_test(NAME wine_e2e_${scenario}
            COMMAND ${TAMBERLY_HOST_PYTHON3} ${wine_e2e_script} ${scenario} ${TAMBERLY_WINE_EXE}
@@ -38,5 +38,6 @@ endforeach()
 set_tests_properties(wine_e2e_print wine_e2e_print_long PROPERTIES FIXTURES_REQUIRED "wine_prefix;wine_cups")
 # Another program of the same user, which asks for the running program's process.
 if(TARGET platform_child_win)
-  set_tests_properties(wine_e2e_hardened PROPERTIES ENVIRONMENT TAMBERLY_WINE_PROBE=$<TARGET_FILE:platform_child_win>)
+  set_tests_properties(wine_e2e_hardened wine_e2e_secret_memory PROPERTIES
+                       ENVIRONMENT TAMBERLY_WINE_PROBE=$<TARGET_FILE:platform_child_win>)
 endif()

@@ -125,7 +125,7 @@ void TestWindowsWiring::okAfterClearWritesNothing()
     QtSaveDialog* dialog = saveWindows().front();
     // The dialog is modeless: the main window's Clear empties the box while it stays open.
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("lblClear")), Qt::LeftButton);
-    QVERIFY(child<QPlainTextEdit>(&window, QStringLiteral("txtPass"))->toPlainText().isEmpty());
+    QVERIFY(child<PasswordEdit>(&window, QStringLiteral("txtPass"))->password().empty());
 
     QTest::mouseClick(child<QPushButton>(dialog, QStringLiteral("cmdOK")), Qt::LeftButton);
     QVERIFY(fakes.files.written.empty());

@@ -105,6 +105,15 @@ void checkPlaced(const Place& place, int fd)
     }
 }
 
+// A rename or link that fails for want of its source: the folder is held open, so it is the temporary
+// file, checked as the writer's own a moment ago, that was moved away.
+[[noreturn]] void failRenaming()
+{
+    if (errno == ENOENT)
+        refuse(FailureKind::TemporaryFileReplaced);
+    failWithErrno();
+}
+
 // A failure with the temporary file still there: it is emptied, and the error names it when its name
 // cannot be removed.
 [[noreturn]] void failLeaving(TemporaryFile& temporary, const Place& place, FileWriteError& error)
@@ -155,11 +164,11 @@ void createNew(const Place& place, std::span<const unsigned char> bytes)
                 refuse(FailureKind::NameTaken);
             // A file system that cannot refuse to replace: a hard link refuses just as well.
             if (errno != EINVAL && errno != ENOSYS)
-                failWithErrno();
+                failRenaming();
             if (::linkat(folder, temporary.name().c_str(), folder, place.name.c_str(), 0) != 0) {
                 if (errno == EEXIST)
                     refuse(FailureKind::NameTaken);
-                failWithErrno();
+                failRenaming();
             }
             temporary.dropName();
         }
@@ -237,7 +246,7 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
         if (::renameat(folder, temporary->name().c_str(), folder, place.name.c_str()) != 0) {
             if (mayNotChange(errno))
                 return inPlace();
-            failWithErrno();
+            failRenaming();
         }
     } catch (FileWriteError& error) {
         failLeaving(*temporary, place, error);

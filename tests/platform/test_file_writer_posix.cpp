@@ -801,6 +801,13 @@ void takeTheName(const Scene& s, const std::string&)
     });
 }
 
+void moveTheTemporaryFile(const Scene& s, const std::string& temporary)
+{
+    need(!temporary.empty(), "find the temporary file");
+    actAs(s.neighbour,
+          [&] { need(::rename((s.dir / temporary).c_str(), (s.dir / "taken").c_str()) == 0, "rename"); });
+}
+
 std::vector<Row> writerRows()
 {
     return {
@@ -1253,6 +1260,31 @@ std::vector<Row> writerRows()
          .moment = Moment::TargetRenamed,
          .meanwhile = takeTheName,
          .changedMeanwhile = {"MyPassword.txt", "taken"}},
+        // Checked as the writer's own, the temporary file goes before the rename: the folder is held,
+        // so it is not a missing folder.
+        {.name = "shared folder: the temporary file moved away as it is renamed",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::TemporaryFileReplaced,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::Renaming,
+         .meanwhile = moveTheTemporaryFile,
+         .changedMeanwhile = {"taken"}},
+        {.name = "shared folder: the temporary file moved away as it is renamed over the old file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s, 0644);
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::TemporaryFileReplaced,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::Renaming,
+         .meanwhile = moveTheTemporaryFile,
+         .changedMeanwhile = {"taken"}},
         // A folder that keeps every name it was given: the temporary file cannot go.
         {.name = "append-only folder, the writer's own file",
          .prepare =

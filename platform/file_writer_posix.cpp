@@ -268,9 +268,12 @@ void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
     struct stat old = {};
     if (::fstat(file.get(), &old) != 0)
         failWithErrno();
-    // Another file may have been put there since it was looked at.
-    if (!S_ISREG(old.st_mode) || !sameFile(old, *place.status))
+    // Another file may have been put there since it was looked at: a regular one is a name another
+    // took meanwhile, not a folder or a device.
+    if (!S_ISREG(old.st_mode))
         refuse(FailureKind::NotRegularFile);
+    if (!sameFile(old, *place.status))
+        refuse(FailureKind::NameTaken);
     if (old.st_uid != self && self != 0)
         refuse(FailureKind::ForeignFile);
     // Another name of the file may be one another user gave it, to read through it what is saved

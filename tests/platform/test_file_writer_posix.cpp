@@ -1285,6 +1285,28 @@ std::vector<Row> writerRows()
          .moment = Moment::Renaming,
          .meanwhile = moveTheTemporaryFile,
          .changedMeanwhile = {"taken"}},
+        // A name changed under the writer is not a folder or a device.
+        {.name = "shared folder: another regular file in the target's place as it is opened",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s, 0644);
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::NameTaken,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::OpeningToWrite,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     need(bool(std::ofstream(s.dir / "theirs") << "theirs") &&
+                              ::chmod((s.dir / "theirs").c_str(), 0666) == 0,
+                          "make the neighbour's file");
+                     need(::rename((s.dir / "theirs").c_str(), (s.dir / "MyPassword.txt").c_str()) == 0,
+                          "rename");
+                 });
+             },
+         .changedMeanwhile = {"MyPassword.txt"}},
         // A folder that keeps every name it was given: the temporary file cannot go.
         {.name = "append-only folder, the writer's own file",
          .prepare =

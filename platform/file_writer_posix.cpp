@@ -5,7 +5,6 @@
 #include "files_posix.h"
 
 #include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -60,26 +59,24 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
                               !sameFile(listed, reached)))
                 refuse(FailureKind::FolderReplaced);
         }
-        struct stat status = {};
-        if (::fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        // The name is opened once, as itself: what is checked is what is read, whatever takes the
+        // name meanwhile.
+        const Descriptor last(
+            ::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (last.get() < 0) {
             if (errno == ENOENT)
                 return place;
             failWithErrno();
         }
+        struct stat status = {};
+        if (::fstat(last.get(), &status) != 0)
+            failWithErrno();
         if (S_ISLNK(status.st_mode)) {
             if (!mayFollow(place.folder.get(), status))
                 refuse(FailureKind::ForeignLink);
             if (links == maxLinks)
                 fail(ELOOP);
-            std::string link(PATH_MAX, '\0');
-            const ssize_t length =
-                ::readlinkat(place.folder.get(), place.name.c_str(), link.data(), link.size());
-            if (length < 0)
-                failWithErrno();
-            if (static_cast<std::size_t>(length) == link.size())
-                fail(ENAMETOOLONG);
-            link.resize(static_cast<std::size_t>(length));
-            path = folder / fs::path(link);
+            path = folder / fs::path(linkText(last.get()));
             continue;
         }
         // A FIFO, device or socket is never opened: opening a FIFO alone would wait for a reader.

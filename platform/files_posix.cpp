@@ -275,6 +275,8 @@ std::string joined(const std::string& folder, const std::string& name)
     return folder.back() == '/' ? folder + name : folder + '/' + name;
 }
 
+} // namespace
+
 std::string linkText(int link)
 {
     std::string text(PATH_MAX, '\0');
@@ -286,8 +288,6 @@ std::string linkText(int link)
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
-
-} // namespace
 
 Descriptor openFolderByNames(const std::string& path)
 {

@@ -60,6 +60,10 @@ bool mayFollow(int folder, const struct stat& link);
 // Whether someone but this user and root could have made a name in the folder.
 bool othersMayName(int folder);
 
+// The text of a link held open as itself (O_PATH | O_NOFOLLOW): read from the descriptor, it is the
+// link that was checked, whatever has its name now.
+std::string linkText(int link);
+
 // The folder a path names, reached one name at a time from "/" (a relative path from the working
 // folder), each held open so no name already passed can be changed under the walk. A link on the way
 // is followed only when mayFollow allows it; otherwise the FileWriteError names it.

@@ -1307,6 +1307,31 @@ std::vector<Row> writerRows()
                  });
              },
          .changedMeanwhile = {"MyPassword.txt"}},
+        // The writer's own link, checked, is read through the name it was checked under: the
+        // neighbour's link put there meanwhile leads to the writer's notes.
+        {.name = "shared folder: the writer's own link swapped for the neighbour's as it is read",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+                 s.file("mine.txt", OldContent, 0640, s.writer);
+                 s.folder(0755, s.writer, "home");
+                 s.file("home/notes.txt", OldContent, 0644, s.writer);
+                 s.link("MyPassword.txt", "mine.txt", s.writer);
+             },
+         .resolvesTo = "mine.txt",
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::ReadingLink,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     need(::symlink((s.dir / "home/notes.txt").c_str(), (s.dir / "theirs").c_str()) == 0,
+                          "make the neighbour's link");
+                     need(::rename((s.dir / "theirs").c_str(), (s.dir / "MyPassword.txt").c_str()) == 0,
+                          "rename");
+                 });
+             },
+         .changedMeanwhile = {"MyPassword.txt"}},
         // A folder that keeps every name it was given: the temporary file cannot go.
         {.name = "append-only folder, the writer's own file",
          .prepare =

@@ -32,26 +32,21 @@ struct Place
     std::optional<struct stat> status; // empty: nothing has that name yet
 };
 
-bool sameFile(const struct stat& one, const struct stat& other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // Links are followed by hand, each only when it and its folder are this user's or root's: a link
 // another user made could lead the password anywhere, and the kernel's own guard against that holds
 // only in sticky folders, and only where it is switched on. The folder the save dialog shows is
 // written into only while the path still leads to it.
 Place locate(const fs::path& target, const SystemFolderLister* shown)
 {
-    constexpr int maxLinks = 40; // the kernel's own limit
+    Walk walk;
     fs::path path = target;
-    for (int links = 0;; ++links) {
+    for (bool first = true;; first = false) {
         const fs::path parent = path.parent_path();
         const fs::path folder = parent.empty() ? fs::path(".") : parent;
-        Place place{openFolderByNames(folder.native()), folder, path.filename().native(), std::nullopt};
+        Place place{walk.folder(folder.native()), folder, path.filename().native(), std::nullopt};
         if (place.name.empty()) // a path that ends in a separator names a folder
             refuse(FailureKind::NotRegularFile);
-        if (links == 0 && shown) {
+        if (first && shown) {
             const int held = shown->shownFolder(folder.native());
             struct stat listed = {};
             struct stat reached = {};
@@ -74,9 +69,7 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
         if (S_ISLNK(status.st_mode)) {
             if (!mayFollow(place.folder.get(), status))
                 refuse(FailureKind::ForeignLink);
-            if (links == maxLinks)
-                fail(ELOOP);
-            path = folder / fs::path(linkText(last.get()));
+            path = folder / fs::path(walk.follow(last.get()));
             continue;
         }
         // A FIFO, device or socket is never opened: opening a FIFO alone would wait for a reader.

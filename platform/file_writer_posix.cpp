@@ -39,21 +39,20 @@ struct Place
 Place locate(const fs::path& target, const SystemFolderLister* shown)
 {
     Walk walk;
-    fs::path path = target;
-    for (bool first = true;; first = false) {
-        const fs::path parent = path.parent_path();
-        const fs::path folder = parent.empty() ? fs::path(".") : parent;
-        Place place{walk.folder(folder.native()), folder, path.filename().native(), std::nullopt};
+    const fs::path parent = target.parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
+    Place place{walk.folder(folder.native()), folder, target.filename().native(), std::nullopt};
+    if (shown) {
+        const int held = shown->shownFolder(folder.native());
+        struct stat listed = {};
+        struct stat reached = {};
+        if (held >= 0 && (::fstat(held, &listed) != 0 || ::fstat(place.folder.get(), &reached) != 0 ||
+                          !sameFile(listed, reached)))
+            refuse(FailureKind::FolderReplaced);
+    }
+    for (;;) {
         if (place.name.empty()) // a path that ends in a separator names a folder
             refuse(FailureKind::NotRegularFile);
-        if (first && shown) {
-            const int held = shown->shownFolder(folder.native());
-            struct stat listed = {};
-            struct stat reached = {};
-            if (held >= 0 && (::fstat(held, &listed) != 0 || ::fstat(place.folder.get(), &reached) != 0 ||
-                              !sameFile(listed, reached)))
-                refuse(FailureKind::FolderReplaced);
-        }
         // The name is opened once, as itself: what is checked is what is read, whatever takes the
         // name meanwhile.
         const Descriptor last(
@@ -69,7 +68,14 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
         if (S_ISLNK(status.st_mode)) {
             if (!mayFollow(place.folder.get(), status))
                 refuse(FailureKind::ForeignLink);
-            path = folder / fs::path(walk.follow(last.get()));
+            // A link leads on from the folder that holds it, already held: no path is walked again,
+            // so the folder checked against the list is the one a link in it starts from.
+            const fs::path text = walk.follow(last.get());
+            if (const fs::path onward = text.parent_path(); !onward.empty()) {
+                place.folder = walk.folder(onward.native(), place.folder.get(), place.folderPath.native());
+                place.folderPath /= onward;
+            }
+            place.name = text.filename().native();
             continue;
         }
         // A FIFO, device or socket is never opened: opening a FIFO alone would wait for a reader.

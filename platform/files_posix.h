@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,10 +72,11 @@ bool othersMayName(int folder);
 class Walk
 {
 public:
-    // The folder a path names, reached from "/" (a relative path from the working folder), each
-    // folder held open so no name already passed can be changed under the walk. A link on the way
-    // that mayFollow does not allow is refused with a FileWriteError that names it.
-    Descriptor folder(const std::string& path);
+    // The folder a path names, reached from "/" (a relative path from the folder `from` holds, named
+    // fromName, or else from the working folder), each folder held open so no name already passed can
+    // be changed under the walk. A link on the way that mayFollow does not allow is refused with a
+    // FileWriteError that names it.
+    Descriptor folder(const std::string& path, int from = AT_FDCWD, const std::string& fromName = {});
     // The text of a link held open as itself (O_PATH | O_NOFOLLOW): read from the descriptor, it is
     // the link that was checked, whatever has its name now.
     std::string follow(int link);

@@ -26,9 +26,10 @@ void splitInto(std::deque<std::string>& names, const std::string& path)
     names.insert(names.begin(), parts.begin(), parts.end());
 }
 
-Descriptor openRoot(bool absolute)
+Descriptor openStart(bool absolute, int from)
 {
-    Descriptor folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(absolute ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                               : ::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (folder.get() < 0)
         failWithErrno();
     return folder;
@@ -77,11 +78,11 @@ std::string Walk::follow(int link)
     return linkText(link);
 }
 
-Descriptor Walk::folder(const std::string& path)
+Descriptor Walk::folder(const std::string& path, int from, const std::string& fromName)
 {
     const bool absolute = path.starts_with('/');
-    Descriptor folder = openRoot(absolute);
-    std::string walked = absolute ? "/" : "";
+    Descriptor folder = openStart(absolute, from);
+    std::string walked = absolute ? "/" : fromName;
     std::deque<std::string> names;
     splitInto(names, path);
     while (!names.empty()) {
@@ -112,7 +113,7 @@ Descriptor Walk::folder(const std::string& path)
         const std::string text = follow(next.get());
         splitInto(names, text);
         if (text.starts_with('/')) {
-            folder = openRoot(true);
+            folder = openStart(true, from);
             walked = "/";
         }
     }

@@ -1332,6 +1332,31 @@ std::vector<Row> writerRows()
                  });
              },
          .changedMeanwhile = {"MyPassword.txt"}},
+        // A link in the folder that was reached leads on from that folder, not from its path again.
+        {.name = "shared folder: the folder swapped for the neighbour's as its link is read",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+                 s.folder(0755, s.writer, "sub");
+                 s.file("sub/mine.txt", OldContent, 0640, s.writer);
+                 s.link("sub/MyPassword.txt", "mine.txt", s.writer);
+                 s.folder(0777, s.neighbour, "hers");
+             },
+         .target = "sub/MyPassword.txt",
+         .resolvesTo = "was/mine.txt",
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::ReadingLink,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     need(::rename((s.dir / "sub").c_str(), (s.dir / "was").c_str()) == 0 &&
+                              ::rename((s.dir / "hers").c_str(), (s.dir / "sub").c_str()) == 0,
+                          "swap the folders");
+                 });
+             },
+         .changedMeanwhile = {"sub", "sub/mine.txt", "sub/MyPassword.txt", "hers", "was",
+                              "was/MyPassword.txt"}},
         // A folder that keeps every name it was given: the temporary file cannot go.
         {.name = "append-only folder, the writer's own file",
          .prepare =

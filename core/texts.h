@@ -140,8 +140,9 @@ inline constexpr std::u16string_view FolderReplacedReason =
     u"папку, открытую в списке папок, подменили: под ее именем теперь другая папка";
 inline constexpr std::u16string_view NameTakenReason =
     u"пока пароль записывался, файл с этим именем создал кто-то другой, и он не заменен";
+// Told for a new file and a replaced one alike, so it says nothing of an earlier file.
 inline constexpr std::u16string_view TemporaryFileReplacedReason =
-    u"временный файл с паролем подменили или убрали, пока пароль записывался; прежний файл не изменен";
+    u"временный файл с паролем подменили или убрали, пока пароль записывался";
 inline constexpr std::u16string_view SavedFileReplacedReason =
     u"под этим именем оказался не записанный файл, а подмененный другим пользователем, и пароля в нем нет";
 inline constexpr std::u16string_view SystemErrorReason = u"системная ошибка с кодом ";

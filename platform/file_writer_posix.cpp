@@ -5,7 +5,6 @@
 #include "files_posix.h"
 
 #include <cerrno>
-#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,53 +32,50 @@ struct Place
     std::optional<struct stat> status; // empty: nothing has that name yet
 };
 
-bool sameFile(const struct stat& one, const struct stat& other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // Links are followed by hand, each only when it and its folder are this user's or root's: a link
 // another user made could lead the password anywhere, and the kernel's own guard against that holds
 // only in sticky folders, and only where it is switched on. The folder the save dialog shows is
 // written into only while the path still leads to it.
 Place locate(const fs::path& target, const SystemFolderLister* shown)
 {
-    constexpr int maxLinks = 40; // the kernel's own limit
-    fs::path path = target;
-    for (int links = 0;; ++links) {
-        const fs::path parent = path.parent_path();
-        const fs::path folder = parent.empty() ? fs::path(".") : parent;
-        Place place{openFolderByNames(folder.native()), folder, path.filename().native(), std::nullopt};
+    Walk walk;
+    const fs::path parent = target.parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
+    Place place{walk.folder(folder.native()), folder, target.filename().native(), std::nullopt};
+    if (shown) {
+        const int held = shown->shownFolder(folder.native());
+        struct stat listed = {};
+        struct stat reached = {};
+        if (held >= 0 && (::fstat(held, &listed) != 0 || ::fstat(place.folder.get(), &reached) != 0 ||
+                          !sameFile(listed, reached)))
+            refuse(FailureKind::FolderReplaced);
+    }
+    for (;;) {
         if (place.name.empty()) // a path that ends in a separator names a folder
             refuse(FailureKind::NotRegularFile);
-        if (links == 0 && shown) {
-            const int held = shown->shownFolder(folder.native());
-            struct stat listed = {};
-            struct stat reached = {};
-            if (held >= 0 && (::fstat(held, &listed) != 0 || ::fstat(place.folder.get(), &reached) != 0 ||
-                              !sameFile(listed, reached)))
-                refuse(FailureKind::FolderReplaced);
-        }
-        struct stat status = {};
-        if (::fstatat(place.folder.get(), place.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        // The name is opened once, as itself: what is checked is what is read, whatever takes the
+        // name meanwhile.
+        const Descriptor last(
+            ::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (last.get() < 0) {
             if (errno == ENOENT)
                 return place;
             failWithErrno();
         }
+        struct stat status = {};
+        if (::fstat(last.get(), &status) != 0)
+            failWithErrno();
         if (S_ISLNK(status.st_mode)) {
             if (!mayFollow(place.folder.get(), status))
                 refuse(FailureKind::ForeignLink);
-            if (links == maxLinks)
-                fail(ELOOP);
-            std::string link(PATH_MAX, '\0');
-            const ssize_t length =
-                ::readlinkat(place.folder.get(), place.name.c_str(), link.data(), link.size());
-            if (length < 0)
-                failWithErrno();
-            if (static_cast<std::size_t>(length) == link.size())
-                fail(ENAMETOOLONG);
-            link.resize(static_cast<std::size_t>(length));
-            path = folder / fs::path(link);
+            // A link leads on from the folder that holds it, already held: no path is walked again,
+            // so the folder checked against the list is the one a link in it starts from.
+            const fs::path text = walk.follow(last.get());
+            if (const fs::path onward = text.parent_path(); !onward.empty()) {
+                place.folder = walk.folder(onward.native(), place.folder.get(), place.folderPath.native());
+                place.folderPath /= onward;
+            }
+            place.name = text.filename().native();
             continue;
         }
         // A FIFO, device or socket is never opened: opening a FIFO alone would wait for a reader.
@@ -103,6 +99,15 @@ void checkPlaced(const Place& place, int fd)
         wipe(fd);
         refuse(FailureKind::SavedFileReplaced);
     }
+}
+
+// A rename or link that fails for want of its source: the folder is held open, so it is the temporary
+// file, checked as the writer's own a moment ago, that was moved away.
+[[noreturn]] void failRenaming()
+{
+    if (errno == ENOENT)
+        refuse(FailureKind::TemporaryFileReplaced);
+    failWithErrno();
 }
 
 // A failure with the temporary file still there: it is emptied, and the error names it when its name
@@ -155,11 +160,11 @@ void createNew(const Place& place, std::span<const unsigned char> bytes)
                 refuse(FailureKind::NameTaken);
             // A file system that cannot refuse to replace: a hard link refuses just as well.
             if (errno != EINVAL && errno != ENOSYS)
-                failWithErrno();
+                failRenaming();
             if (::linkat(folder, temporary.name().c_str(), folder, place.name.c_str(), 0) != 0) {
                 if (errno == EEXIST)
                     refuse(FailureKind::NameTaken);
-                failWithErrno();
+                failRenaming();
             }
             temporary.dropName();
         }
@@ -237,7 +242,7 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
         if (::renameat(folder, temporary->name().c_str(), folder, place.name.c_str()) != 0) {
             if (mayNotChange(errno))
                 return inPlace();
-            failWithErrno();
+            failRenaming();
         }
     } catch (FileWriteError& error) {
         failLeaving(*temporary, place, error);
@@ -259,9 +264,12 @@ void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
     struct stat old = {};
     if (::fstat(file.get(), &old) != 0)
         failWithErrno();
-    // Another file may have been put there since it was looked at.
-    if (!S_ISREG(old.st_mode) || !sameFile(old, *place.status))
+    // Another file may have been put there since it was looked at: a regular one is a name another
+    // took meanwhile, not a folder or a device.
+    if (!S_ISREG(old.st_mode))
         refuse(FailureKind::NotRegularFile);
+    if (!sameFile(old, *place.status))
+        refuse(FailureKind::NameTaken);
     if (old.st_uid != self && self != 0)
         refuse(FailureKind::ForeignFile);
     // Another name of the file may be one another user gave it, to read through it what is saved

@@ -3,9 +3,7 @@
 #include "files_posix.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
-#include <deque>
 #include <random>
 
 #include <fcntl.h>
@@ -174,7 +172,7 @@ void TemporaryFile::checkOwn() const
             refuse(FailureKind::TemporaryFileReplaced);
         failWithErrno();
     }
-    if (named.st_dev != written.st_dev || named.st_ino != written.st_ino || written.st_nlink != 1)
+    if (!sameFile(named, written) || written.st_nlink != 1)
         refuse(FailureKind::TemporaryFileReplaced);
 }
 
@@ -188,8 +186,7 @@ std::optional<std::string> TemporaryFile::discard() noexcept
     struct stat named = {};
     // A name that another file took meanwhile is not this one's to remove.
     if (::fstat(m_fd.get(), &written) != 0 ||
-        ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        named.st_dev != written.st_dev || named.st_ino != written.st_ino)
+        ::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(named, written))
         return std::nullopt;
     if (::unlinkat(m_folder, m_name.c_str(), 0) != 0)
         return m_name;
@@ -222,16 +219,6 @@ void wipe(int fd) noexcept
     ::fsync(fd);
 }
 
-bool mayFollow(int folder, const struct stat& link)
-{
-    const uid_t self = ::geteuid();
-    struct stat holder = {};
-    if (::fstat(folder, &holder) != 0)
-        failWithErrno();
-    const auto trusted = [self](uid_t owner) { return owner == self || owner == 0; };
-    return trusted(link.st_uid) && trusted(holder.st_uid) && link.st_nlink == 1;
-}
-
 bool othersMayName(int folder)
 {
     const uid_t self = ::geteuid();
@@ -240,98 +227,6 @@ bool othersMayName(int folder)
         failWithErrno();
     // With an access list the group bits are its mask, so a named entry that may write shows here.
     return (status.st_uid != self && status.st_uid != 0) || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-namespace {
-
-void splitInto(std::deque<std::string>& names, const std::string& path)
-{
-    std::deque<std::string> parts;
-    for (std::size_t at = 0; at <= path.size();) {
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        if (end > at)
-            parts.push_back(path.substr(at, end - at));
-        at = end + 1;
-    }
-    names.insert(names.begin(), parts.begin(), parts.end());
-}
-
-Descriptor openRoot(bool absolute)
-{
-    Descriptor folder(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        failWithErrno();
-    return folder;
-}
-
-std::string joined(const std::string& folder, const std::string& name)
-{
-    if (name == "..") {
-        const std::size_t cut = folder.find_last_of('/');
-        return cut == std::string::npos ? std::string() : folder.substr(0, cut == 0 ? 1 : cut);
-    }
-    if (folder.empty())
-        return name;
-    return folder.back() == '/' ? folder + name : folder + '/' + name;
-}
-
-std::string linkText(int link)
-{
-    std::string text(PATH_MAX, '\0');
-    const ssize_t length = ::readlinkat(link, "", text.data(), text.size());
-    if (length < 0)
-        failWithErrno();
-    if (static_cast<std::size_t>(length) == text.size())
-        fail(ENAMETOOLONG);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
-
-} // namespace
-
-Descriptor openFolderByNames(const std::string& path)
-{
-    constexpr int maxLinks = 40; // the kernel's own limit
-    const bool absolute = path.starts_with('/');
-    Descriptor folder = openRoot(absolute);
-    std::string walked = absolute ? "/" : "";
-    std::deque<std::string> names;
-    splitInto(names, path);
-    for (int links = 0; !names.empty();) {
-        const std::string name = std::move(names.front());
-        names.pop_front();
-        if (name == ".")
-            continue;
-        // The name itself, not what it leads to: a link is opened as a link.
-        Descriptor next(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        if (next.get() < 0)
-            failWithErrno();
-        struct stat status = {};
-        if (::fstat(next.get(), &status) != 0)
-            failWithErrno();
-        const std::string named = joined(walked, name);
-        if (S_ISDIR(status.st_mode)) {
-            folder = std::move(next);
-            walked = named;
-            continue;
-        }
-        if (!S_ISLNK(status.st_mode))
-            fail(ENOTDIR);
-        if (!mayFollow(folder.get(), status)) {
-            FileWriteError error(FailureKind::ForeignFolderLink, 0);
-            error.setLink(named);
-            throw error;
-        }
-        if (++links > maxLinks)
-            fail(ELOOP);
-        const std::string text = linkText(next.get());
-        splitInto(names, text);
-        if (text.starts_with('/')) {
-            folder = openRoot(true);
-            walked = "/";
-        }
-    }
-    return folder;
 }
 
 TemporaryFile temporaryIn(int folder)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,12 @@ private:
     int m_fd;
 };
 
+// Whether two statuses are of one file.
+inline bool sameFile(const struct stat& one, const struct stat& other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 void writeAll(int fd, std::span<const unsigned char> bytes);
 void sync(int fd);
 // A file-size limit is known before anything is written, so no file is begun that it would cut.
@@ -60,9 +67,25 @@ bool mayFollow(int folder, const struct stat& link);
 // Whether someone but this user and root could have made a name in the folder.
 bool othersMayName(int folder);
 
-// The folder a path names, reached one name at a time from "/" (a relative path from the working
-// folder), each held open so no name already passed can be changed under the walk. A link on the way
-// is followed only when mayFollow allows it; otherwise the FileWriteError names it.
+// A way to a file, walked one name at a time: every link on it, in a folder or as the last name, is
+// followed under mayFollow and counts towards the kernel's own limit.
+class Walk
+{
+public:
+    // The folder a path names, reached from "/" (a relative path from the folder `from` holds, named
+    // fromName, or else from the working folder), each folder held open so no name already passed can
+    // be changed under the walk. A link on the way that mayFollow does not allow is refused with a
+    // FileWriteError that names it.
+    Descriptor folder(const std::string& path, int from = AT_FDCWD, const std::string& fromName = {});
+    // The text of a link held open as itself (O_PATH | O_NOFOLLOW): read from the descriptor, it is
+    // the link that was checked, whatever has its name now.
+    std::string follow(int link);
+
+private:
+    int m_links = 0;
+};
+
+// The folder a path names, by a walk of its own.
 Descriptor openFolderByNames(const std::string& path);
 
 // A new, empty file next to the target that only its owner can read, held open while it exists.

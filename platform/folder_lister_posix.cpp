@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <utility>
 
 namespace tamberly {
@@ -66,7 +67,9 @@ FolderListing SystemFolderLister::list(const NativePath& folder)
         ::faccessat(held.get(), ".", R_OK | X_OK, 0) != 0)
         throw RuntimeError(unavailable);
     const int readable = ::openat(held.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = readable < 0 ? nullptr : ::fdopendir(readable);
+    // Closed on every way out, a throw in the loop among them.
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(readable < 0 ? nullptr : ::fdopendir(readable),
+                                                      ::closedir);
     if (!entries) {
         if (readable >= 0)
             ::close(readable);
@@ -76,16 +79,15 @@ FolderListing SystemFolderLister::list(const NativePath& folder)
     FolderListing listing;
     listing.path = path.native();
     listing.chain = folderChain(listing.path);
-    while (const dirent* entry = ::readdir(entries)) {
+    while (const dirent* entry = ::readdir(entries.get())) {
         const std::string name = entry->d_name;
         struct stat child = {};
         // Hidden folders stay hidden, as in every Linux file dialog; a link to a folder shows as one.
-        if (name.starts_with('.') || ::fstatat(::dirfd(entries), name.c_str(), &child, 0) != 0 ||
+        if (name.starts_with('.') || ::fstatat(::dirfd(entries.get()), name.c_str(), &child, 0) != 0 ||
             !S_ISDIR(child.st_mode))
             continue;
         listing.children.push_back(entryFor(path / name));
     }
-    ::closedir(entries);
     sortFolders(listing.children);
     if (m_shown >= 0)
         ::close(m_shown);

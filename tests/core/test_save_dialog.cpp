@@ -437,8 +437,7 @@ TEST_CASE("save dialog: a file OK cannot write is reported, the dialog stays ope
         {"a name taken meanwhile", u"Для всего", FailureKind::NameTaken, 0,
          lead + u"пока пароль записывался, файл с этим именем создал кто-то другой, и он не заменен."},
         {"the temporary file swapped", u"Для всего", FailureKind::TemporaryFileReplaced, 0,
-         lead + u"временный файл с паролем подменили или убрали, пока пароль записывался; прежний файл не "
-                u"изменен."},
+         lead + u"временный файл с паролем подменили или убрали, пока пароль записывался."},
         {"the saved file swapped", u"Для всего", FailureKind::SavedFileReplaced, 0,
          lead + u"под этим именем оказался не записанный файл, а подмененный другим пользователем, и пароля "
                 u"в нем нет."},

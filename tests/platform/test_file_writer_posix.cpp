@@ -35,8 +35,10 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -81,6 +83,15 @@ enum class Writer { Self, Unprivileged };
 enum class Mount { None, FullTmpfs, ReadOnlyTmpfs, FileOverTarget };
 // How a successful write must have reached the file.
 enum class Way { Created, Replaced, InPlace };
+// When another user acts. The first two are seen in the folder; the others mark no event there, so
+// the writer is stopped as it enters the system call.
+enum class Moment {
+    TemporaryFileMade,
+    TargetRenamed,  // the new file has the target's name
+    ReadingLink,    // the first link's text is read
+    OpeningToWrite, // the first file is opened for more than its name
+    Renaming,       // the first rename
+};
 
 std::string systemError(const char* what)
 {
@@ -210,8 +221,9 @@ struct Row
     Writer writer = Writer::Self;
     bool needsRoot = false;
     Mount mount = Mount::None;
-    // What another user does the moment the writer's temporary file appears (given its name), while
-    // the writer is stopped; the paths it changes are not compared.
+    // What another user does at that moment (given the temporary file's name, when there is one),
+    // while the writer is stopped; the paths it changes are not compared.
+    Moment moment = Moment::TemporaryFileMade;
     std::function<void(const Scene&, const std::string&)> meanwhile = nullptr;
     std::vector<std::string> changedMeanwhile = {};
     bool leavesEmptiedFile = false; // a temporary file the folder does not let go, emptied
@@ -397,15 +409,15 @@ struct Outcome
     Snapshot after;
 };
 
-// The race a row plays: a helper process that watches the folder, stops the writer as soon as its
-// temporary file appears, does what the other user does and lets the writer go on.
+// The race a row plays: a helper process that stops the writer at the row's moment, does what the
+// other user does and lets the writer go on.
 class Meddler
 {
 public:
     Meddler(const Row& row, const Scene& scene) : m_writer(::getpid())
     {
-        // On one processor with the helper ahead of it, the writer cannot take a step between its
-        // temporary file appearing and the helper stopping it.
+        // On one processor with the helper ahead of it, the writer cannot take a step between the
+        // event and the helper stopping it.
         cpu_set_t one;
         CPU_ZERO(&one);
         CPU_SET(::sched_getcpu(), &one);
@@ -419,7 +431,8 @@ public:
             const sched_param first{1};
             if (pinned)
                 ::sched_setscheduler(0, SCHED_FIFO, &first);
-            ::_exit(meddle(row, scene, ready[1]));
+            const bool seen = row.moment == Moment::TemporaryFileMade || row.moment == Moment::TargetRenamed;
+            ::_exit(seen ? watch(row, scene, ready[1]) : trace(row, scene, ready[1]));
         }
         ::close(ready[1]);
         char byte = 0;
@@ -429,10 +442,15 @@ public:
     }
 
     // Why the race was not played as the row needs it; empty when it was.
-    std::string missed()
+    struct Miss
+    {
+        std::string why;
+        bool unsupported = false;
+    };
+    Miss missed()
     {
         int status = 0;
-        // One that acted ends at once; one still waiting saw no temporary file.
+        // One that acted ends at once; one still waiting never saw the moment.
         for (int wait = 0; ::waitpid(m_pid, &status, WNOHANG) == 0; ++wait) {
             if (wait == 200)
                 ::kill(m_pid, SIGKILL);
@@ -441,10 +459,12 @@ public:
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             return {};
         if (WIFEXITED(status) && WEXITSTATUS(status) == 3)
-            return "the race was missed: the writer had moved on before it could be stopped";
+            return {"the race was missed: the writer had moved on before it could be stopped"};
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 5)
+            return {"no process may trace another here", true};
         if (WIFEXITED(status))
-            return "the other user's step failed";
-        return "the race was missed: no temporary file appeared";
+            return {"the other user's step failed"};
+        return {"the race was missed: the writer never came to the row's moment"};
     }
 
 private:
@@ -457,7 +477,18 @@ private:
         return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'T';
     }
 
-    int meddle(const Row& row, const Scene& scene, int ready)
+    // The other user's step; 4 when it failed.
+    static int act(const Row& row, const Scene& scene, const std::string& temporary)
+    {
+        try {
+            row.meanwhile(scene, temporary);
+            return 0;
+        } catch (const std::exception&) {
+            return 4;
+        }
+    }
+
+    int watch(const Row& row, const Scene& scene, int ready)
     {
         const int watch = ::inotify_init1(IN_CLOEXEC);
         if (watch < 0 || ::inotify_add_watch(watch, scene.dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
@@ -465,6 +496,7 @@ private:
         if (::write(ready, "r", 1) != 1)
             return 4;
         ::close(ready);
+        const bool made = row.moment == Moment::TemporaryFileMade;
         alignas(inotify_event) char buffer[4096];
         for (;;) {
             const ssize_t size = ::read(watch, buffer, sizeof buffer);
@@ -474,25 +506,71 @@ private:
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 const std::string name = event->len ? event->name : "";
-                if (!name.starts_with(".tamberly-"))
+                if (made ? !name.starts_with(".tamberly-")
+                         : name != row.target || !(event->mask & IN_MOVED_TO))
                     continue;
                 ::kill(m_writer, SIGSTOP);
                 for (int wait = 0; !writerStopped() && wait < 10'000; ++wait)
                     ::usleep(100);
-                // The writer must still be short of its rename, the temporary file there as made.
+                // The writer must still be short of its next step, the name there as it made it.
                 struct stat status = {};
-                const bool inTime = ::lstat((scene.dir / name).c_str(), &status) == 0;
-                int result = inTime ? 0 : 3;
-                if (inTime) {
-                    try {
-                        row.meanwhile(scene, name);
-                    } catch (const std::exception&) {
-                        result = 4;
-                    }
-                }
+                const int result =
+                    ::lstat((scene.dir / name).c_str(), &status) == 0 ? act(row, scene, name) : 3;
                 ::kill(m_writer, SIGCONT);
                 return result;
             }
+        }
+    }
+
+    static bool isMoment(Moment moment, const __ptrace_syscall_info& call)
+    {
+        switch (moment) {
+        case Moment::ReadingLink:
+            return call.entry.nr == SYS_readlinkat;
+        case Moment::OpeningToWrite:
+            return call.entry.nr == SYS_openat && (call.entry.args[2] & O_PATH) == 0;
+        case Moment::Renaming:
+            return call.entry.nr == SYS_renameat2 || call.entry.nr == SYS_renameat;
+        default:
+            return false;
+        }
+    }
+
+    // The temporary file in the folder, if there is one yet.
+    static std::string temporaryIn(const Scene& scene)
+    {
+        for (const auto& item : fs::directory_iterator(scene.dir))
+            if (item.path().filename().string().starts_with(".tamberly-"))
+                return item.path().filename().string();
+        return {};
+    }
+
+    // Stops the writer at each system call it enters until the row's moment comes.
+    int trace(const Row& row, const Scene& scene, int ready)
+    {
+        if (::ptrace(PTRACE_SEIZE, m_writer, nullptr, PTRACE_O_TRACESYSGOOD) != 0)
+            return 5;
+        if (::ptrace(PTRACE_INTERRUPT, m_writer, nullptr, nullptr) != 0 || ::write(ready, "r", 1) != 1)
+            return 4;
+        ::close(ready);
+        for (;;) {
+            int status = 0;
+            if (::waitpid(m_writer, &status, __WALL) != m_writer || !WIFSTOPPED(status))
+                return 4;
+            long signal = 0;
+            if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+                __ptrace_syscall_info call = {};
+                if (::ptrace(PTRACE_GET_SYSCALL_INFO, m_writer, sizeof call, &call) > 0 &&
+                    call.op == PTRACE_SYSCALL_INFO_ENTRY && isMoment(row.moment, call)) {
+                    const int result = act(row, scene, temporaryIn(scene));
+                    ::ptrace(PTRACE_DETACH, m_writer, nullptr, nullptr);
+                    return result;
+                }
+            } else if (status >> 16 != PTRACE_EVENT_STOP) {
+                signal = WSTOPSIG(status);
+            }
+            if (::ptrace(PTRACE_SYSCALL, m_writer, nullptr, signal) != 0)
+                return 4;
         }
     }
 
@@ -581,8 +659,8 @@ private:
         if (drop && (::seteuid(0) != 0 || ::setegid(0) != 0))
             report(fd, 'E', systemError("take back root's ids"));
         if (meddler) {
-            if (const std::string missed = meddler->missed(); !missed.empty())
-                report(fd, 'E', missed);
+            if (const Meddler::Miss miss = meddler->missed(); !miss.why.empty())
+                report(fd, miss.unsupported ? 'S' : 'E', miss.why);
         }
         outcome.after = snapshot(scene.dir, target);
         try {
@@ -711,6 +789,23 @@ void oldFile(const Scene& s, mode_t mode = 0640)
 void readOnlyFolder(const Scene& s)
 {
     s.folder(0555, s.writer);
+}
+
+// The neighbour moves the file the writer gave the target's name away and puts her own there.
+void takeTheName(const Scene& s, const std::string&)
+{
+    actAs(s.neighbour, [&] {
+        need(::rename((s.dir / "MyPassword.txt").c_str(), (s.dir / "taken").c_str()) == 0, "rename away");
+        need(bool(std::ofstream(s.dir / "theirs") << "theirs"), "make the neighbour's file");
+        need(::rename((s.dir / "theirs").c_str(), (s.dir / "MyPassword.txt").c_str()) == 0, "rename");
+    });
+}
+
+void moveTheTemporaryFile(const Scene& s, const std::string& temporary)
+{
+    need(!temporary.empty(), "find the temporary file");
+    actAs(s.neighbour,
+          [&] { need(::rename((s.dir / temporary).c_str(), (s.dir / "taken").c_str()) == 0, "rename"); });
 }
 
 std::vector<Row> writerRows()
@@ -1140,6 +1235,128 @@ std::vector<Row> writerRows()
                  });
              },
          .changedMeanwhile = {"taken"}},
+        // The moment the new file has the target's name, another takes it: the file written keeps
+        // nothing of the password, and no "saved" is told.
+        {.name = "shared folder: another file renamed over the new file once it has the name",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::SavedFileReplaced,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::TargetRenamed,
+         .meanwhile = takeTheName,
+         .changedMeanwhile = {"MyPassword.txt", "taken"}},
+        {.name = "shared folder: another file renamed over the replaced file once it has the name",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s, 0644);
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::SavedFileReplaced,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::TargetRenamed,
+         .meanwhile = takeTheName,
+         .changedMeanwhile = {"MyPassword.txt", "taken"}},
+        // Checked as the writer's own, the temporary file goes before the rename: the folder is held,
+        // so it is not a missing folder.
+        {.name = "shared folder: the temporary file moved away as it is renamed",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::TemporaryFileReplaced,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::Renaming,
+         .meanwhile = moveTheTemporaryFile,
+         .changedMeanwhile = {"taken"}},
+        {.name = "shared folder: the temporary file moved away as it is renamed over the old file",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s, 0644);
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::TemporaryFileReplaced,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::Renaming,
+         .meanwhile = moveTheTemporaryFile,
+         .changedMeanwhile = {"taken"}},
+        // A name changed under the writer is not a folder or a device.
+        {.name = "shared folder: another regular file in the target's place as it is opened",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s, 0644);
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::NameTaken,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::OpeningToWrite,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     need(bool(std::ofstream(s.dir / "theirs") << "theirs") &&
+                              ::chmod((s.dir / "theirs").c_str(), 0666) == 0,
+                          "make the neighbour's file");
+                     need(::rename((s.dir / "theirs").c_str(), (s.dir / "MyPassword.txt").c_str()) == 0,
+                          "rename");
+                 });
+             },
+         .changedMeanwhile = {"MyPassword.txt"}},
+        // The writer's own link, checked, is read through the name it was checked under: the
+        // neighbour's link put there meanwhile leads to the writer's notes.
+        {.name = "shared folder: the writer's own link swapped for the neighbour's as it is read",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+                 s.file("mine.txt", OldContent, 0640, s.writer);
+                 s.folder(0755, s.writer, "home");
+                 s.file("home/notes.txt", OldContent, 0644, s.writer);
+                 s.link("MyPassword.txt", "mine.txt", s.writer);
+             },
+         .resolvesTo = "mine.txt",
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::ReadingLink,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     need(::symlink((s.dir / "home/notes.txt").c_str(), (s.dir / "theirs").c_str()) == 0,
+                          "make the neighbour's link");
+                     need(::rename((s.dir / "theirs").c_str(), (s.dir / "MyPassword.txt").c_str()) == 0,
+                          "rename");
+                 });
+             },
+         .changedMeanwhile = {"MyPassword.txt"}},
+        // A link in the folder that was reached leads on from that folder, not from its path again.
+        {.name = "shared folder: the folder swapped for the neighbour's as its link is read",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+                 s.folder(0755, s.writer, "sub");
+                 s.file("sub/mine.txt", OldContent, 0640, s.writer);
+                 s.link("sub/MyPassword.txt", "mine.txt", s.writer);
+                 s.folder(0777, s.neighbour, "hers");
+             },
+         .target = "sub/MyPassword.txt",
+         .resolvesTo = "was/mine.txt",
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::ReadingLink,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     need(::rename((s.dir / "sub").c_str(), (s.dir / "was").c_str()) == 0 &&
+                              ::rename((s.dir / "hers").c_str(), (s.dir / "sub").c_str()) == 0,
+                          "swap the folders");
+                 });
+             },
+         .changedMeanwhile = {"sub", "sub/mine.txt", "sub/MyPassword.txt", "hers", "was",
+                              "was/MyPassword.txt"}},
         // A folder that keeps every name it was given: the temporary file cannot go.
         {.name = "append-only folder, the writer's own file",
          .prepare =
@@ -1246,10 +1463,15 @@ void checkRows(bool asRoot)
             except.push_back(row.resolvesTo);
             CHECK(shown(outcome.after, except) == shown(outcome.before, except));
             const Entry& was = outcome.before.target;
-            const Entry& now = outcome.after.target;
+            const auto written = outcome.after.tree.find(row.resolvesTo);
+            REQUIRE(written != outcome.after.tree.end());
+            const Entry& now = written->second;
             CHECK(now.type == 'f');
             CHECK(now.bytes == std::string(row.bytes, 'n'));
-            CHECK(outcome.after.tree.at(row.resolvesTo).inode == now.inode);
+            // The target's name leads there, unless another user changed it meanwhile.
+            const auto& changed = row.changedMeanwhile;
+            if (std::find(changed.begin(), changed.end(), row.target) == changed.end())
+                CHECK(outcome.after.target.inode == now.inode);
             switch (row.way) {
             case Way::Created:
                 CHECK(was.type == '-');

@@ -58,6 +58,15 @@ void OwnedEditText::set(std::u16string_view text)
     }
     // The same block again: the edit reads its text anew, forgets its selection and empties its undo.
     SendMessageW(m_edit, EM_SETHANDLE, reinterpret_cast<WPARAM>(m_block), 0);
+    if (text.empty()) {
+        // Handed an empty text, Wine's edit keeps the lines of the one before and paints them as empty
+        // boxes; a blank put in and taken out again makes it lay its lines out anew. Nothing of the
+        // password is left to move: the block is already wiped.
+        SendMessageW(m_edit, EM_SETSEL, 0, 0);
+        SendMessageW(m_edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L" "));
+        SendMessageW(m_edit, EM_SETSEL, 0, -1);
+        SendMessageW(m_edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L""));
+    }
     SendMessageW(m_edit, EM_EMPTYUNDOBUFFER, 0, 0);
 }
 

@@ -707,6 +707,9 @@ TEST_CASE_FIXTURE(MainWindowFixture, "the password box keeps its text in one blo
             // What a screen reader reads, and nothing to undo.
             CHECK(windowText(box) == row.text);
             CHECK(SendMessageW(box, EM_CANUNDO, 0, 0) == FALSE);
+            // What the box lays out and paints: the new text's one line, nothing of the old one's.
+            CHECK(SendMessageW(box, EM_GETLINECOUNT, 0, 0) == 1);
+            CHECK(SendMessageW(box, EM_LINELENGTH, 0, 0) == static_cast<LRESULT>(row.text.size()));
         }
     }
 }

@@ -3,10 +3,11 @@
 #include "password_edit.h"
 
 #include "bridge_messages.h"
+#include "password_edit_accessible.h"
+#include "password_edit_keys.h"
 #include "qt_text.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -48,156 +49,6 @@ qreal layOutLines(QTextLayout& layout, qreal width)
     }
     layout.endLayout();
     return height;
-}
-
-enum class Move {
-    NextChar,
-    PreviousChar,
-    NextWord,
-    PreviousWord,
-    NextLine,
-    PreviousLine,
-    LineStart,
-    LineEnd,
-    Start,
-    End
-};
-
-struct CursorKey
-{
-    QKeySequence::StandardKey key;
-    Move move;
-    bool keepAnchor;
-};
-
-// The keys Qt's own box moves its cursor with. The box shows the whole password, so a page is all
-// of it.
-constexpr CursorKey CursorKeys[] = {
-    {QKeySequence::MoveToNextChar, Move::NextChar, false},
-    {QKeySequence::MoveToPreviousChar, Move::PreviousChar, false},
-    {QKeySequence::MoveToNextWord, Move::NextWord, false},
-    {QKeySequence::MoveToPreviousWord, Move::PreviousWord, false},
-    {QKeySequence::MoveToNextLine, Move::NextLine, false},
-    {QKeySequence::MoveToPreviousLine, Move::PreviousLine, false},
-    {QKeySequence::MoveToStartOfLine, Move::LineStart, false},
-    {QKeySequence::MoveToEndOfLine, Move::LineEnd, false},
-    {QKeySequence::MoveToStartOfBlock, Move::Start, false},
-    {QKeySequence::MoveToEndOfBlock, Move::End, false},
-    {QKeySequence::MoveToStartOfDocument, Move::Start, false},
-    {QKeySequence::MoveToEndOfDocument, Move::End, false},
-    {QKeySequence::MoveToNextPage, Move::End, false},
-    {QKeySequence::MoveToPreviousPage, Move::Start, false},
-    {QKeySequence::SelectNextChar, Move::NextChar, true},
-    {QKeySequence::SelectPreviousChar, Move::PreviousChar, true},
-    {QKeySequence::SelectNextWord, Move::NextWord, true},
-    {QKeySequence::SelectPreviousWord, Move::PreviousWord, true},
-    {QKeySequence::SelectNextLine, Move::NextLine, true},
-    {QKeySequence::SelectPreviousLine, Move::PreviousLine, true},
-    {QKeySequence::SelectStartOfLine, Move::LineStart, true},
-    {QKeySequence::SelectEndOfLine, Move::LineEnd, true},
-    {QKeySequence::SelectStartOfBlock, Move::Start, true},
-    {QKeySequence::SelectEndOfBlock, Move::End, true},
-    {QKeySequence::SelectStartOfDocument, Move::Start, true},
-    {QKeySequence::SelectEndOfDocument, Move::End, true},
-    {QKeySequence::SelectNextPage, Move::End, true},
-    {QKeySequence::SelectPreviousPage, Move::Start, true},
-};
-
-std::optional<CursorKey> cursorKey(QKeyEvent* event)
-{
-    for (const CursorKey& key : CursorKeys) {
-        if (event->matches(key.key))
-            return key;
-    }
-    return std::nullopt;
-}
-
-// What a screen reader learns of the box: its name, its text and selection, read-only.
-class PasswordEditAccessible final : public QAccessibleWidget, public QAccessibleTextInterface
-{
-public:
-    explicit PasswordEditAccessible(PasswordEdit* box) : QAccessibleWidget(box, QAccessible::EditableText) {}
-
-    void* interface_cast(QAccessible::InterfaceType type) override
-    {
-        if (type == QAccessible::TextInterface)
-            return static_cast<QAccessibleTextInterface*>(this);
-        return QAccessibleWidget::interface_cast(type);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.readOnly = true;
-        state.multiLine = true;
-        state.selectableText = true;
-        return state;
-    }
-
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind == QAccessible::Value)
-            return qtOver(box()->password());
-        return QAccessibleWidget::text(kind);
-    }
-
-    void selection(int index, int* start, int* end) const override
-    {
-        *start = *end = 0;
-        if (index == 0 && box()->selectionStart() != box()->selectionEnd()) {
-            *start = box()->selectionStart();
-            *end = box()->selectionEnd();
-        }
-    }
-    int selectionCount() const override { return box()->selectionStart() != box()->selectionEnd() ? 1 : 0; }
-    void addSelection(int start, int end) override { box()->setSelection(start, end); }
-    void removeSelection(int index) override
-    {
-        if (index == 0)
-            box()->setSelection(box()->cursorPosition(), box()->cursorPosition());
-    }
-    void setSelection(int index, int start, int end) override
-    {
-        if (index == 0)
-            box()->setSelection(start, end);
-    }
-    int cursorPosition() const override { return box()->cursorPosition(); }
-    void setCursorPosition(int position) override { box()->setSelection(position, position); }
-    QString text(int start, int end) const override
-    {
-        const std::u16string_view shown = box()->password();
-        const auto from = std::size_t(qBound(0, start, int(shown.size())));
-        const auto to = std::size_t(qBound(int(from), end < 0 ? int(shown.size()) : end, int(shown.size())));
-        return qtOver(shown.substr(from, to - from));
-    }
-    int characterCount() const override { return int(box()->password().size()); }
-    QRect characterRect(int offset) const override
-    {
-        const QRectF rect = box()->cursorRect(offset);
-        const QRectF next = box()->cursorRect(offset + 1);
-        const qreal width = next.top() == rect.top() ? next.left() - rect.left() : 0;
-        return QRect(box()->mapToGlobal(rect.topLeft().toPoint()), QSize(qCeil(width), qCeil(rect.height())));
-    }
-    int offsetAtPoint(const QPoint& point) const override
-    {
-        return box()->positionAt(box()->mapFromGlobal(point));
-    }
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override
-    {
-        *start = *end = offset;
-        return {};
-    }
-
-private:
-    PasswordEdit* box() const { return static_cast<PasswordEdit*>(widget()); }
-};
-
-QAccessibleInterface* accessibleFor(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("tamberly::PasswordEdit") && object && object->isWidgetType())
-        return new PasswordEditAccessible(static_cast<PasswordEdit*>(object));
-    return nullptr;
 }
 
 } // namespace

@@ -106,6 +106,7 @@ std::u16string_view PasswordEdit::selectedPassword() const
 void PasswordEdit::setSelection(int anchor, int position)
 {
     const int size = int(m_text.size());
+    const int before = m_position;
     m_anchor = qBound(0, anchor, size);
     m_position = qBound(0, position, size);
     restartBlink();
@@ -114,6 +115,11 @@ void PasswordEdit::setSelection(int anchor, int position)
         QAccessibleTextSelectionEvent selected(this, selectionStart(), selectionEnd());
         selected.setCursorPosition(m_position);
         QAccessible::updateAccessibility(&selected);
+        // The bus tells a screen reader of a caret move only from this event, not from the selection's.
+        if (m_position != before) {
+            QAccessibleTextCursorEvent moved(this, m_position);
+            QAccessible::updateAccessibility(&moved);
+        }
     }
 }
 

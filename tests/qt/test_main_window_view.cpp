@@ -27,7 +27,10 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <memory>
 
@@ -114,6 +117,44 @@ bool showsWhole(PasswordEdit* box)
            visible.contains(box->cursorRect(end));
 }
 
+// The text-cursor events a screen reader is told of, as (event type, cursor position).
+QList<std::pair<QAccessible::Event, int>> g_cursorEvents;
+
+void recordCursorEvent(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::TextCaretMoved || event->type() == QAccessible::TextSelectionChanged)
+        g_cursorEvents.append(
+            {event->type(), static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()});
+}
+
+// As while a screen reader listens: the widgets send their accessibility events, which are recorded
+// here instead of going to a bus.
+class RecordedAccessibility
+{
+public:
+    RecordedAccessibility()
+    {
+        g_cursorEvents.clear();
+        m_before = QAccessible::installUpdateHandler(recordCursorEvent);
+        platform()->setActive(true);
+    }
+    ~RecordedAccessibility()
+    {
+        platform()->setActive(false);
+        QAccessible::installUpdateHandler(m_before);
+    }
+    RecordedAccessibility(const RecordedAccessibility&) = delete;
+    RecordedAccessibility& operator=(const RecordedAccessibility&) = delete;
+
+private:
+    static QPlatformAccessibility* platform()
+    {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+
+    QAccessible::UpdateHandler m_before = nullptr;
+};
+
 } // namespace
 
 class TestQtMainWindow : public QObject
@@ -159,6 +200,8 @@ private Q_SLOTS:
     void passwordText();
     void accessibleText_data();
     void accessibleText();
+    void accessibleCaretMoves_data();
+    void accessibleCaretMoves();
     void lengthInputVisibility_data();
     void lengthInputVisibility();
 
@@ -835,6 +878,48 @@ void TestQtMainWindow::accessibleText()
         QCOMPARE(start, 0);
         QCOMPARE(end, int(password.size()));
     }
+}
+
+void TestQtMainWindow::accessibleCaretMoves_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<int>("caret"); // where the caret-moved event puts it; -1: no such event
+
+    QTest::newRow("right arrow") << 0 << int(Qt::Key_Right) << false << 1;
+    QTest::newRow("left arrow") << 5 << int(Qt::Key_Left) << false << 4;
+    QTest::newRow("end") << 2 << int(Qt::Key_End) << false << 8;
+    QTest::newRow("shift+right, selecting") << 3 << int(Qt::Key_Right) << true << 4;
+    QTest::newRow("left at the start stays") << 0 << int(Qt::Key_Left) << false << -1;
+}
+
+void TestQtMainWindow::accessibleCaretMoves()
+{
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(bool, shift);
+    QFETCH(int, caret);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<PasswordEdit>("txtPass");
+    m_window->setPasswordText(u"Rererere");
+    box->setFocus();
+    box->setSelection(start, start);
+    {
+        const RecordedAccessibility recorded;
+        QTest::keyClick(box, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+
+    QCOMPARE(box->cursorPosition(), caret < 0 ? start : caret);
+    QList<int> moves;
+    QList<int> selections;
+    for (const auto& [type, position] : g_cursorEvents)
+        (type == QAccessible::TextCaretMoved ? moves : selections).append(position);
+    // The selection changed event tells where the cursor is as well; the reader follows the caret
+    // only by its own event.
+    QCOMPARE(selections, QList<int>{box->cursorPosition()});
+    QCOMPARE(moves, caret < 0 ? QList<int>() : QList<int>{caret});
 }
 
 void TestQtMainWindow::lengthInputVisibility_data()

@@ -80,7 +80,9 @@ public:
     }
     int offsetAtPoint(const QPoint& point) const override
     {
-        return box()->positionAt(box()->mapFromGlobal(point));
+        // Off the box no character is there, as the bus's readers expect; on it, what a click picks.
+        const QPoint at = box()->mapFromGlobal(point);
+        return box()->rect().contains(at) ? box()->positionAt(at) : -1;
     }
     void scrollToSubstring(int, int) override {}
     QString attributes(int offset, int* start, int* end) const override

@@ -202,6 +202,8 @@ private Q_SLOTS:
     void accessibleText();
     void accessibleCaretMoves_data();
     void accessibleCaretMoves();
+    void accessibleOffsetAtPoint_data();
+    void accessibleOffsetAtPoint();
     void lengthInputVisibility_data();
     void lengthInputVisibility();
 
@@ -920,6 +922,38 @@ void TestQtMainWindow::accessibleCaretMoves()
     // only by its own event.
     QCOMPARE(selections, QList<int>{box->cursorPosition()});
     QCOMPARE(moves, caret < 0 ? QList<int>() : QList<int>{caret});
+}
+
+void TestQtMainWindow::accessibleOffsetAtPoint_data()
+{
+    // Where the point is on each axis: 0 on the third character, negative that far before the box's
+    // left or top edge, positive that far past its right or bottom edge.
+    QTest::addColumn<QPoint>("point");
+    QTest::addColumn<int>("offset"); // -1: no character there
+
+    QTest::newRow("left of the box") << QPoint(-5, 0) << -1;
+    QTest::newRow("above the box") << QPoint(0, -5) << -1;
+    QTest::newRow("right of the box") << QPoint(5, 0) << -1;
+    QTest::newRow("below the box") << QPoint(0, 5) << -1;
+    QTest::newRow("on the third character") << QPoint() << 2;
+}
+
+void TestQtMainWindow::accessibleOffsetAtPoint()
+{
+    QFETCH(QPoint, point);
+    QFETCH(int, offset);
+
+    QVERIFY(showActive(m_window.get()));
+    auto* box = control<PasswordEdit>("txtPass");
+    m_window->setPasswordText(u"Rererere");
+    QPoint at = box->cursorRect(2).toRect().center() + QPoint(1, 0);
+    if (point.x() != 0)
+        at.setX(point.x() < 0 ? point.x() : box->width() + point.x());
+    if (point.y() != 0)
+        at.setY(point.y() < 0 ? point.y() : box->height() + point.y());
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(box)->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->offsetAtPoint(box->mapToGlobal(at)), offset);
 }
 
 void TestQtMainWindow::lengthInputVisibility_data()

@@ -2,9 +2,13 @@
 // through the toolkit, the X connection or the accessibility bridge does not wait in freed memory
 // until the block is reused. glibc's own functions do the rest; this replaces free and realloc for
 // the whole process, the libraries included. The sanitizers bring their own allocator, so their
-// builds leave this out.
+// builds leave this out. An allocator loaded ahead of glibc's (LD_PRELOAD of jemalloc, tcmalloc or
+// glibc's own debugging heap) owns the blocks instead: they are handed to its free and realloc as
+// they are, since wiping them would need its idea of a block's size.
+#include <dlfcn.h>
 #include <malloc.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -17,6 +21,66 @@ void* __libc_malloc(std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
 
 namespace {
+
+using FreeFunction = void (*)(void*);
+using ReallocFunction = void* (*)(void*, std::size_t);
+
+enum class Heap { Unknown, Looking, Glibc, Foreign };
+
+std::atomic<Heap> heap{Heap::Unknown};
+FreeFunction foreignFree = nullptr;
+ReallocFunction foreignRealloc = nullptr;
+
+// The glibc version the allocation functions were first defined under, which an allocator that
+// stands in for glibc's may define them under alone.
+#if defined(__x86_64__)
+constexpr const char* BaseVersion = "GLIBC_2.2.5";
+#elif defined(__aarch64__)
+constexpr const char* BaseVersion = "GLIBC_2.17";
+#else
+constexpr const char* BaseVersion = "GLIBC_2.0";
+#endif
+
+// The function of that name in the libraries after this program: the loaded allocator's. Asked for
+// by glibc's version first, which also finds a definition that has no version at all.
+void* nextDefinition(const char* name) noexcept
+{
+    if (void* versioned = dlvsym(RTLD_NEXT, name, BaseVersion))
+        return versioned;
+    return dlsym(RTLD_NEXT, name);
+}
+
+// Whose heap the process runs on, found once. dlsym may allocate and free on its way: such a call
+// comes back here while the answer is still Looking.
+Heap whoseHeap() noexcept
+{
+    const Heap known = heap.load(std::memory_order_acquire);
+    if (known != Heap::Unknown)
+        return known;
+    Heap expected = Heap::Unknown;
+    if (!heap.compare_exchange_strong(expected, Heap::Looking, std::memory_order_acq_rel))
+        return expected;
+    // The malloc this program was linked to call, read through a volatile so that the comparison is
+    // made at run time. dlsym would not tell: glibc's debugging heap defines its functions under a
+    // hidden version, which a lookup by name alone passes over.
+    void* (*volatile linked)(std::size_t) = &malloc;
+    void* (*volatile glibc)(std::size_t) = &__libc_malloc;
+    Heap found = Heap::Glibc;
+    if (linked != glibc) {
+        foreignFree = reinterpret_cast<FreeFunction>(nextDefinition("free"));
+        foreignRealloc = reinterpret_cast<ReallocFunction>(nextDefinition("realloc"));
+        found = Heap::Foreign;
+    }
+    heap.store(found, std::memory_order_release);
+    return found;
+}
+
+// Found before main, while the process has one thread; a library's constructor that frees earlier
+// finds it on the way.
+[[gnu::constructor]] void findHeap()
+{
+    whoseHeap();
+}
 
 // A block glibc mapped on its own: freeing it unmaps its pages, which leaves nothing to read. Bit 1
 // of the size word just before the block marks it.
@@ -33,6 +97,18 @@ void free(void* block) noexcept
 {
     if (!block)
         return;
+    switch (whoseHeap()) {
+    case Heap::Glibc:
+        break;
+    case Heap::Foreign:
+        if (foreignFree)
+            foreignFree(block);
+        return;
+    default:
+        // Freed by dlsym while the heap is being looked up: whose block it is is not known yet, so it
+        // is kept rather than handed to the wrong heap.
+        return;
+    }
     if (!mappedAlone(block))
         explicit_bzero(block, malloc_usable_size(block));
     __libc_free(block);
@@ -40,6 +116,15 @@ void free(void* block) noexcept
 
 void* realloc(void* block, std::size_t size) noexcept
 {
+    switch (whoseHeap()) {
+    case Heap::Glibc:
+        break;
+    case Heap::Foreign:
+        return foreignRealloc ? foreignRealloc(block, size) : nullptr;
+    default:
+        errno = ENOMEM;
+        return nullptr;
+    }
     if (!block)
         return __libc_malloc(size);
     if (size == 0) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,6 +92,33 @@ bool mappedAlone(void* block)
     return (size & 2) != 0;
 }
 
+// A block as glibc hands them out: 16-byte aligned, its size word a whole number of 16 bytes within
+// what glibc's heap makes without mapping a block alone (twice its largest threshold for that). A
+// pointer it never gave, or one whose block is long gone, is not wiped: the write would land in
+// whatever lies there, and glibc, given it unwiped, reports the fault and stops the program.
+bool plausible(void* block)
+{
+    constexpr std::size_t LargestChunk = 64 * 1024 * 1024;
+    if (reinterpret_cast<std::uintptr_t>(block) % 16 != 0)
+        return false;
+    std::size_t size = 0;
+    std::memcpy(&size, static_cast<char*>(block) - sizeof size, sizeof size);
+    const std::size_t chunk = size & ~std::size_t{7};
+    return (size & 2) != 0 || (chunk >= 32 && chunk % 16 == 0 && chunk <= LargestChunk);
+}
+
+// Wipes a block about to be freed, all but its second word: glibc marks a block it keeps per thread
+// there, and finding the mark on a block given back again is how it tells a double free. Eight bytes
+// hold no piece long enough to matter.
+void wipeFreed(void* block, std::size_t usable)
+{
+    auto* bytes = static_cast<char*>(block);
+    constexpr std::size_t Word = sizeof(void*);
+    explicit_bzero(bytes, Word);
+    if (usable > 2 * Word)
+        explicit_bzero(bytes + 2 * Word, usable - 2 * Word);
+}
+
 } // namespace
 
 void free(void* block) noexcept
@@ -109,8 +137,8 @@ void free(void* block) noexcept
         // is kept rather than handed to the wrong heap.
         return;
     }
-    if (!mappedAlone(block))
-        explicit_bzero(block, malloc_usable_size(block));
+    if (plausible(block) && !mappedAlone(block))
+        wipeFreed(block, malloc_usable_size(block));
     __libc_free(block);
 }
 
@@ -132,7 +160,7 @@ void* realloc(void* block, std::size_t size) noexcept
         return nullptr;
     }
     // Its pages move whole (mremap) or are unmapped after the copy.
-    if (mappedAlone(block))
+    if (!plausible(block) || mappedAlone(block))
         return __libc_realloc(block, size);
     const std::size_t usable = malloc_usable_size(block);
     if (size <= usable) {

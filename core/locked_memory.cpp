@@ -47,6 +47,16 @@ LockedArena::~LockedArena()
 
 void* LockedArena::allocate(std::size_t size)
 {
+    void* block = tryAllocate(size);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+void* LockedArena::tryAllocate(std::size_t size) noexcept
+{
+    if (size > m_granules * Granule)
+        return nullptr;
     const std::size_t wanted = granulesFor(size);
     const std::lock_guard lock(m_mutex);
     // First fit: the arena holds a handful of blocks at a time.
@@ -60,7 +70,7 @@ void* LockedArena::allocate(std::size_t size)
             return m_pages.data + first * Granule;
         }
     }
-    throw std::bad_alloc();
+    return nullptr;
 }
 
 void LockedArena::release(void* data, std::size_t size) noexcept
@@ -74,6 +84,24 @@ void LockedArena::release(void* data, std::size_t size) noexcept
     const std::lock_guard lock(m_mutex);
     for (std::size_t granule = first; granule < first + granules && granule < m_granules; ++granule)
         m_used.reset(granule);
+}
+
+void* allocateSecret(std::size_t size)
+{
+    if (void* block = LockedArena::instance().tryAllocate(size))
+        return block;
+    return ::operator new(size);
+}
+
+void releaseSecret(void* data, std::size_t size) noexcept
+{
+    LockedArena& arena = LockedArena::instance();
+    if (!data || arena.contains(data)) {
+        arena.release(data, size);
+        return;
+    }
+    wipeMemory(data, size);
+    ::operator delete(data);
 }
 
 bool LockedArena::contains(const void* address) const noexcept

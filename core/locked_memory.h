@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <cstddef>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <string>
@@ -54,6 +55,8 @@ public:
     // A block of at least the given size, aligned for any type. Throws std::bad_alloc when the arena
     // has no room left.
     void* allocate(std::size_t size);
+    // The same, or null when the arena has no room left.
+    void* tryAllocate(std::size_t size) noexcept;
     // Wipes the block, then gives it back; size is the size it was allocated with.
     void release(void* data, std::size_t size) noexcept;
 
@@ -78,6 +81,12 @@ private:
 // Called from where the event loop called in, it reaches what that event's handling put there.
 void wipeUnusedStack() noexcept;
 
+// A block for a secret from the program's arena, or, when the arena cannot hold it (a pasted purpose
+// far longer than any password shares the file line), from the ordinary heap: a save must not fail on
+// a long text. Either way the block is wiped when it is released.
+void* allocateSecret(std::size_t size);
+void releaseSecret(void* data, std::size_t size) noexcept;
+
 // A standard allocator over the program's arena, so a container's every buffer is locked and is wiped
 // when the container lets it go, a buffer it outgrew included.
 template <class T> struct LockedAllocator
@@ -89,11 +98,11 @@ template <class T> struct LockedAllocator
 
     T* allocate(std::size_t n)
     {
-        if (n > LockedArena::Size / sizeof(T))
-            throw std::bad_alloc();
-        return static_cast<T*>(LockedArena::instance().allocate(n * sizeof(T)));
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(allocateSecret(n * sizeof(T)));
     }
-    void deallocate(T* data, std::size_t n) noexcept { LockedArena::instance().release(data, n * sizeof(T)); }
+    void deallocate(T* data, std::size_t n) noexcept { releaseSecret(data, n * sizeof(T)); }
 
     template <class U> bool operator==(const LockedAllocator<U>&) const noexcept { return true; }
 };

@@ -63,6 +63,14 @@ public:
 
     SecretText& operator=(std::u16string_view text)
     {
+        const char16_t* own = m_text.data();
+        if (text.data() >= own && text.data() < own + m_text.capacity()) {
+            // A view of its own text: wiping first would copy the zeros. Moved within the buffer,
+            // and only what falls past the new end wiped.
+            m_text.assign(text);
+            wipeMemory(m_text.data() + m_text.size(), (m_text.capacity() - m_text.size()) * sizeof(char16_t));
+            return *this;
+        }
         clear();
         m_text.assign(text);
         return *this;

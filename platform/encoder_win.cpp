@@ -15,7 +15,9 @@ std::optional<SecretBytes> SystemEncoder::encode(std::u16string_view text)
     // Without best-fit mapping a character the code page lacks is reported, not turned into a
     // look-alike ("ü" would silently become "u").
     BOOL usedDefault = FALSE;
-    SecretBytes bytes(text.size() * 2, '\0');
+    // A single-byte code page gives at most one byte per UTF-16 unit, and a line of any other length
+    // is refused below anyway; a text that needed more fails here for want of room.
+    SecretBytes bytes(text.size(), '\0');
     const int written = WideCharToMultiByte(1251, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(),
                                             static_cast<int>(bytes.size()), nullptr, &usedDefault);
     if (written <= 0 || usedDefault || static_cast<std::size_t>(written) != text.size()) {

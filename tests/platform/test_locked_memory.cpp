@@ -122,3 +122,30 @@ TEST_CASE("a full arena refuses a block until one is released")
     arena.release(again, 2048);
     arena.release(second, 2048);
 }
+
+TEST_CASE("a secret text given its own text keeps it, and wipes what falls past its end")
+{
+    struct Row
+    {
+        const char* name;
+        std::size_t offset;
+        std::size_t size;
+    };
+    const Row rows[] = {
+        {"the whole text", 0, Secret.size()},
+        {"its start", 0, 10},
+        {"its end", 10, Secret.size() - 10},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            tamberly::SecretText text;
+            text = Secret;
+            text = text.text().substr(row.offset, row.size);
+            CHECK(text.text() == Secret.substr(row.offset, row.size));
+            const std::u16string_view buffer = text.buffer();
+            // Past the end: the terminator, then what the longer text held.
+            CHECK(allZero(buffer.data() + row.size, (buffer.size() - row.size) * sizeof(char16_t)));
+        }
+    }
+}

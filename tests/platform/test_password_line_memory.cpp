@@ -113,11 +113,14 @@ TEST_CASE("building the file's line frees no block that holds the password")
         const char* name;
         std::u16string_view purpose;
     };
+    // A pasted purpose may be far longer than the locked arena; its line lives on the heap then.
+    const std::u16string pasted(40000, u'ж');
     // Cyrillic takes two bytes in UTF-8, so a buffer sized by characters would have to grow.
     const Row rows[] = {
         {"the initial purpose", u"Для всего"},
         {"a long Cyrillic purpose", u"Для почты, банка и всего остального, что требует пароля"},
         {"no purpose", u""},
+        {"a purpose of 40,000 characters", pasted},
     };
     tamberly::SystemEncoder encoder;
     for (const Row& row : rows) {
@@ -132,4 +135,21 @@ TEST_CASE("building the file's line frees no block that holds the password")
             CHECK(strayBlocks == 0);
         }
     }
+}
+
+TEST_CASE("a secret's block too large for the arena is usable and wiped when it goes back")
+{
+    tamberly::LockedAllocator<char16_t> allocator;
+    const std::size_t count = 2 * tamberly::LockedArena::Size;
+    const Recording recording;
+    char16_t* block = allocator.allocate(count);
+    CHECK_FALSE(tamberly::LockedArena::instance().contains(block));
+    for (std::size_t at = 0; at < count; ++at)
+        block[at] = Password[at % Password.size()];
+    std::size_t mismatches = 0;
+    for (std::size_t at = 0; at < count; ++at)
+        mismatches += block[at] != Password[at % Password.size()];
+    CHECK(mismatches == 0);
+    allocator.deallocate(block, count);
+    CHECK(strayBlocks == 0);
 }

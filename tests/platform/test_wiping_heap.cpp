@@ -3,9 +3,13 @@
 // heap's own list pointers and its last word the free block's size.
 #include <doctest/doctest.h>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,5 +103,52 @@ TEST_CASE("realloc leaves nothing of a secret behind")
         CHECK(block[31] == 'A' + 31 % 26);
         std::free(shrunk);
         std::free(neighbour);
+    }
+}
+
+TEST_CASE("glibc still stops a program that frees a block twice or a pointer it never gave")
+{
+    struct Row
+    {
+        const char* name;
+        void (*fault)();
+    };
+    const Row rows[] = {
+        {"a block freed twice",
+         [] {
+             void* block = std::malloc(64);
+             opaque(block);
+             std::free(block);
+             opaque(block);
+             std::free(block);
+         }},
+        {"a pointer into the middle of a block",
+         [] {
+             auto* block = static_cast<unsigned char*>(std::malloc(256));
+             fillSecret(block, 256);
+             std::free(block + 8);
+         }},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const pid_t child = fork();
+            REQUIRE(child >= 0);
+            if (child == 0) {
+                // The child dies of the signal itself, unreported: neither doctest's handlers nor
+                // glibc's report clutter the output.
+                std::signal(SIGABRT, SIG_DFL);
+                std::signal(SIGSEGV, SIG_DFL);
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                row.fault();
+                _exit(0);
+            }
+            int status = 0;
+            REQUIRE(waitpid(child, &status, 0) == child);
+            INFO("status ", status);
+            CHECK((WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT));
+        }
     }
 }

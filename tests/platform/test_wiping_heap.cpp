@@ -24,6 +24,13 @@ void opaque(void* block)
     asm volatile("" : : "r"(block) : "memory");
 }
 
+// The same pointer as one the compiler cannot follow, for the faults the rows below make on purpose.
+void* hidden(void* block)
+{
+    asm volatile("" : "+r"(block));
+    return block;
+}
+
 void fillSecret(void* block, std::size_t size)
 {
     auto* bytes = static_cast<unsigned char*>(block);
@@ -117,16 +124,15 @@ TEST_CASE("glibc still stops a program that frees a block twice or a pointer it 
         {"a block freed twice",
          [] {
              void* block = std::malloc(64);
-             opaque(block);
+             void* again = hidden(block);
              std::free(block);
-             opaque(block);
-             std::free(block);
+             std::free(again);
          }},
         {"a pointer into the middle of a block",
          [] {
              auto* block = static_cast<unsigned char*>(std::malloc(256));
              fillSecret(block, 256);
-             std::free(block + 8);
+             std::free(hidden(block + 8));
          }},
     };
     for (const Row& row : rows) {

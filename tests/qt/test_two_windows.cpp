@@ -37,10 +37,26 @@ QList<QtSaveDialog*> saveWindows()
     return found;
 }
 
+// The real main window over the real presenter with fake services, its save dialogs made for real.
+struct TwoWindows
+{
+    TwoWindows()
+    {
+        presenter.load();
+        window.setEvents(presenter);
+    }
+
+    QtFakeServices fakes;
+    ProgramState state;
+    QtSaveDialogs dialogs;
+    QtMainWindow window;
+    MainWindowPresenter presenter{window, fakes.services(), state, dialogs};
+};
+
 } // namespace
 
 // The real Qt windows over the real presenters, with fake services: only that the pieces fit.
-class TestWindowsWiring : public QObject
+class TestTwoWindows : public QObject
 {
     Q_OBJECT
 
@@ -52,7 +68,7 @@ private Q_SLOTS:
     void copyLeavesTheClipboard();
 };
 
-void TestWindowsWiring::saveOpensTheQtDialog_data()
+void TestTwoWindows::saveOpensTheQtDialog_data()
 {
     QTest::addColumn<QString>("leaveBy");
     QTest::addColumn<bool>("sameWindow");
@@ -61,18 +77,14 @@ void TestWindowsWiring::saveOpensTheQtDialog_data()
     QTest::newRow("the close box discards it") << "close box" << false;
 }
 
-void TestWindowsWiring::saveOpensTheQtDialog()
+void TestTwoWindows::saveOpensTheQtDialog()
 {
     QFETCH(QString, leaveBy);
     QFETCH(bool, sameWindow);
 
-    QtFakeServices fakes;
-    ProgramState state;
-    QtSaveDialogs dialogs;
-    QtMainWindow window;
-    MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
-    presenter.load();
-    window.setEvents(presenter);
+    TwoWindows program;
+    QtMainWindow& window = program.window;
+    QtFakeServices& fakes = program.fakes;
     QVERIFY(showActive(&window));
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
@@ -108,15 +120,11 @@ void TestWindowsWiring::saveOpensTheQtDialog()
     QCOMPARE(fakes.programEnd.ends, 0);
 }
 
-void TestWindowsWiring::okAfterClearWritesNothing()
+void TestTwoWindows::okAfterClearWritesNothing()
 {
-    QtFakeServices fakes;
-    ProgramState state;
-    QtSaveDialogs dialogs;
-    QtMainWindow window;
-    MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
-    presenter.load();
-    window.setEvents(presenter);
+    TwoWindows program;
+    QtMainWindow& window = program.window;
+    QtFakeServices& fakes = program.fakes;
     QVERIFY(showActive(&window));
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
@@ -136,7 +144,7 @@ void TestWindowsWiring::okAfterClearWritesNothing()
     QCOMPARE(fakes.programEnd.ends, 0);
 }
 
-void TestWindowsWiring::copyLeavesTheClipboard_data()
+void TestTwoWindows::copyLeavesTheClipboard_data()
 {
     QTest::addColumn<QString>("then");
     QTest::addColumn<QString>("left");
@@ -147,19 +155,15 @@ void TestWindowsWiring::copyLeavesTheClipboard_data()
                                                    << "mail text";
 }
 
-void TestWindowsWiring::copyLeavesTheClipboard()
+void TestTwoWindows::copyLeavesTheClipboard()
 {
     using namespace std::chrono_literals;
     QFETCH(QString, then);
     QFETCH(QString, left);
 
-    QtFakeServices fakes;
-    ProgramState state;
-    QtSaveDialogs dialogs;
-    QtMainWindow window;
-    MainWindowPresenter presenter(window, fakes.services(), state, dialogs);
-    presenter.load();
-    window.setEvents(presenter);
+    TwoWindows program;
+    QtMainWindow& window = program.window;
+    QtFakeServices& fakes = program.fakes;
     QVERIFY(showActive(&window));
 
     QTest::mouseClick(child<QPushButton>(&window, QStringLiteral("cmdGen")), Qt::LeftButton);
@@ -190,5 +194,5 @@ void TestWindowsWiring::copyLeavesTheClipboard()
     QVERIFY(fakes.messages.shown.empty());
 }
 
-QTEST_MAIN(TestWindowsWiring)
+QTEST_MAIN(TestTwoWindows)
 #include "test_two_windows.moc"

@@ -13,6 +13,13 @@
 
 namespace tamberly::testing {
 
+// Wine answers some questions Windows answers differently (which pages are locked, for one).
+inline bool runsUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 // Removes a folder with all it holds, read-only files and folders deeper than 260 characters too;
 // the folder is given in the long form.
 inline void removeTree(const std::wstring& folder)

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "fixtures_win.h"
 #endif
 
 namespace {
@@ -40,8 +40,7 @@ bool systemExcludesFromDumps()
 bool systemTellsLocks()
 {
 #ifdef _WIN32
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return !(ntdll && GetProcAddress(ntdll, "wine_get_version"));
+    return !tamberly::testing::runsUnderWine();
 #else
     return true;
 #endif

@@ -2,6 +2,7 @@
 // beyond it are locked all the same, the minimum raised for them.
 #include <doctest/doctest.h>
 
+#include "fixtures_win.h"
 #include "locked_memory.h"
 
 #include <windows.h>
@@ -15,8 +16,7 @@ TEST_CASE("more locked pages than the starting working-set minimum holds")
     REQUIRE(pages.data);
     CHECK(pages.locked);
     // Wine tells no page's lock; Windows does.
-    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    if (!(ntdll && GetProcAddress(ntdll, "wine_get_version")))
+    if (!tamberly::testing::runsUnderWine())
         CHECK(tamberly::pageState(pages.data + pages.size - 1).locked);
     tamberly::unmapLockedPages(pages);
 }

@@ -687,6 +687,11 @@ def shown_passwords(memory, length=254):
             if encoding == "UTF-16" and len(text) == length}
 
 
+def pieces_left(texts, password):
+    """The pieces of PASSWORD, whole or in part, in each encoding among TEXTS."""
+    return {encoding: whole + partial for encoding, (whole, partial, _) in copies(texts, password).items()}
+
+
 def copies(found, password):
     """The runs that hold a piece of PIECE characters of the password, by encoding: (whole, partial,
     whole locked)."""
@@ -793,8 +798,7 @@ def scenario_secret_memory(s, _):
         time.sleep(0.5)
         found = texts_in_memory(memory())
         for name, password in passwords:
-            counts = copies(found, password)
-            left = {encoding: whole + partial for encoding, (whole, partial, _) in counts.items()}
+            left = pieces_left(found, password)
             tell(f"{step}: pieces of {name} left {left}")
             if any(left.values()):
                 failures.append(f"{step}: pieces of {name} left in memory {left}")

@@ -238,8 +238,7 @@ def scenario_secret_memory(s, _):
 
     def left_of(step, texts, passwords):
         for name, password in passwords:
-            left = {encoding: whole + partial
-                    for encoding, (whole, partial, _) in e2e.copies(texts, password).items()}
+            left = e2e.pieces_left(texts, password)
             print(f"{step}: pieces of {name} left {left}", flush=True)
             check(not any(left.values()), f"{step}: pieces of {name} left in memory {left}")
 

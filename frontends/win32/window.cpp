@@ -161,9 +161,7 @@ void Window::placeControl(const Control& control, UINT windowDpi)
 void Window::makeFont()
 {
     // The system's dialog font, at the size it has on this window's screen.
-    LOGFONTW logFont{};
-    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont);
-    logFont.lfHeight = MulDiv(logFont.lfHeight, static_cast<int>(dpi()), static_cast<int>(systemDpi()));
+    const LOGFONTW logFont = dialogFont(dpi());
     const HFONT font = CreateFontIndirectW(&logFont);
     if (!font)
         return;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 namespace tamberly {
 
@@ -119,6 +120,12 @@ inline constexpr std::array<ControlDescription, 12> MainWindowControls{{
     {u"Комманда1", ControlKind::CommandButton, texts::AboutCaption, {360, 2760, 2175, 375}},
 }};
 
+// The main window's controls whose places overlap on purpose: the length label's box runs one pixel
+// under the length box's left edge.
+inline constexpr std::array<std::pair<MainWindowControl, MainWindowControl>, 1> MainWindowOverlaps{{
+    {MainWindowControl::LengthLabel, MainWindowControl::LengthBox},
+}};
+
 // The save dialog's controls, in tab order; on screen the options stand .doc, .txt, other from the top.
 enum class SaveDialogControl : std::size_t {
     FolderList,
@@ -154,5 +161,8 @@ inline constexpr std::array<ControlDescription, 11> SaveDialogControls{{
     {u"lblHave", ControlKind::Label, texts::PurposeLabel, {120, 3000, 855, 495}},
     {u"dskEd", ControlKind::DriveList, u"", {2640, 120, 2175, 315}, {}, texts::DriveListName},
 }};
+
+// No two of the save dialog's controls overlap.
+inline constexpr std::array<std::pair<SaveDialogControl, SaveDialogControl>, 0> SaveDialogOverlaps{};
 
 } // namespace tamberly

@@ -44,12 +44,41 @@ def _started_with_report(command, what, timeout, **kwargs):
     return process, line.decode().strip()
 
 
+def test_displays(setting=None):
+    """The displays the tests may take, in the order to try them, from TAMBERLY_TEST_DISPLAY: a number N
+    (N and the 31 after it) or a range N-M; None when it is not set, for the X server to pick."""
+    setting = os.environ.get("TAMBERLY_TEST_DISPLAY", "") if setting is None else setting
+    setting = setting.strip().lstrip(":")
+    if not setting:
+        return None
+    first, _, last = setting.partition("-")
+    if not first.isdigit() or (last and not last.isdigit()):
+        raise ValueError(f"TAMBERLY_TEST_DISPLAY is a display number or a range N-M, not {setting!r}")
+    first = int(first)
+    return range(first, (int(last) if last else first + 31) + 1)
+
+
 class Xvfb:
-    """An X server on a display it picks itself (-displayfd), ended by its id."""
+    """An X server on the first free display of TAMBERLY_TEST_DISPLAY, or on one it picks itself
+    (-displayfd); ended by its id."""
 
     def __init__(self, timeout=20.0):
-        self.process, number = _started_with_report(
-            ["Xvfb", "-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"], "display", timeout)
+        options = ["-displayfd", "{fd}", "-screen", "0", "1024x768x24", "-nolisten", "tcp"]
+        displays = test_displays()
+        if displays is None:
+            self.process, number = _started_with_report(["Xvfb"] + options, "display", timeout)
+        else:
+            for display in displays:
+                # A display in use ends the server before it reports; the next one is tried.
+                try:
+                    self.process, number = _started_with_report(["Xvfb", f":{display}"] + options, "display",
+                                                                timeout)
+                    break
+                except RuntimeError:
+                    continue
+            else:
+                raise RuntimeError(f"no free display among :{displays[0]} to :{displays[-1]} "
+                                   "(TAMBERLY_TEST_DISPLAY)")
         self.display = ":" + number
 
     def close(self):

@@ -67,6 +67,16 @@ UINT windowDpi(HWND window)
     return dpi ? dpi : DefaultDpi;
 }
 
+LOGFONTW dialogFont(UINT dpi)
+{
+    LOGFONTW logFont{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof logFont, &logFont);
+    // Whole pixels toward zero, as the system sizes its own 8-point font (16 pixels at 144 dpi):
+    // rounded up, the widest captions would outgrow their controls.
+    logFont.lfHeight = logFont.lfHeight * static_cast<LONG>(dpi) / static_cast<LONG>(systemDpi());
+    return logFont;
+}
+
 void adjustWindowRect(RECT& rect, DWORD style, DWORD exStyle, UINT dpi)
 {
     if (dpiCalls().adjustRect)

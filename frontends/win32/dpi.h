@@ -23,6 +23,8 @@ RECT pixelRect(const TwipsRect& twips, UINT dpi);
 // say (before Windows 10 1607).
 UINT windowDpi(HWND window);
 UINT systemDpi();
+// The system's dialog font as the windows use it at a resolution.
+LOGFONTW dialogFont(UINT dpi);
 // The window rectangle for a client rectangle at a resolution.
 void adjustWindowRect(RECT& rect, DWORD style, DWORD exStyle, UINT dpi);
 

@@ -28,24 +28,57 @@ stop() {
     stop_recorded
 }
 
+# The displays to try in turn, as scripts/xvfb.py takes them from TAMBERLY_TEST_DISPLAY: a number N
+# (N and the 31 after it) or a range N-M; nothing when it is not set, for the X server to pick.
+test_displays() {
+    local setting=${TAMBERLY_TEST_DISPLAY:-}
+    setting=${setting#:}
+    [ -n "$setting" ] || return 0
+    if [[ ! $setting =~ ^([0-9]+)(-([0-9]+))?$ ]]; then
+        echo "TAMBERLY_TEST_DISPLAY is a display number or a range N-M, not '$setting'" >&2
+        return 1
+    fi
+    seq "${BASH_REMATCH[1]}" "${BASH_REMATCH[3]:-$((BASH_REMATCH[1] + 31))}"
+}
+
+# Starts Xvfb on the display given (none: one it picks) and waits for it to report it; fails when the
+# server ends first, as it does on a display in use.
+start_xvfb() {
+    rm -f "$state/display.fd"
+    Xvfb ${1:+":$1"} -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display.fd" >/dev/null 2>&1 &
+    local pid=$! tries=0
+    until [ -s "$state/display.fd" ]; do
+        kill -0 "$pid" 2>/dev/null || return 1
+        tries=$((tries + 1))
+        if [ "$tries" -gt 200 ]; then
+            kill "$pid" 2>/dev/null || true
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "$pid" >"$state/xvfb.pid"
+}
+
 start() {
-    local started
+    local started displays display
     started=$(date +%s%N)
     stop
     rm -rf "$WINEPREFIX" "$state/display"
     mkdir -p "$state"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display.fd" >/dev/null 2>&1 &
-    echo $! >"$state/xvfb.pid"
-    local tries=0
-    until [ -s "$state/display.fd" ]; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 200 ]; then
-            echo "Xvfb did not report its display" >&2
-            stop
-            exit 1
-        fi
-        sleep 0.1
-    done
+    displays=$(test_displays)
+    if [ -z "$displays" ]; then
+        start_xvfb "" || rm -f "$state/display.fd"
+    else
+        for display in $displays; do
+            start_xvfb "$display" && break
+            rm -f "$state/display.fd"
+        done
+    fi
+    if [ ! -s "$state/display.fd" ]; then
+        echo "Xvfb did not report a display${displays:+ (TAMBERLY_TEST_DISPLAY=$TAMBERLY_TEST_DISPLAY)}" >&2
+        stop
+        exit 1
+    fi
     echo ":$(tr -d '\n' <"$state/display.fd")" >"$state/display"
     rm -f "$state/display.fd"
     export DISPLAY

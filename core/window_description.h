@@ -149,7 +149,7 @@ inline constexpr std::array<ControlDescription, 11> SaveDialogControls{{
     {u"stgDoc", ControlKind::OptionButton, texts::WordDocument, {2520, 720, 2415, 255}},
     {u"stgTxt", ControlKind::OptionButton, texts::TextDocument, {2520, 1200, 2415, 375}, {}, {}, true},
     {u"txtName", ControlKind::TextBox, texts::InitialName, {1080, 2400, 3975, 375}, {}, texts::NameLabel},
-    {u"lblName", ControlKind::Label, texts::NameLabel, {120, 2520, 855, 255}},
+    {u"lblName", ControlKind::Label, texts::NameLabel, {120, 2520, 900, 255}},
     {u"cmdOK", ControlKind::CommandButton, texts::OkCaption, {4200, 3120, 855, 375}},
     {u"cmdCancel", ControlKind::CommandButton, texts::CancelCaption, {3120, 3120, 975, 375}},
     {u"txtHave",

@@ -253,10 +253,6 @@ void TestLayoutFit::captionFits()
     QVERIFY2(!caption.text.isEmpty(), "a control with a caption the test cannot read");
     const Fit fit = layOut(caption, control);
     QCOMPARE(fit.lines, lines);
-    // Liberation Sans draws "Имя файла" 58.3 pixels wide, and its label is 57: the last letter loses
-    // its right edge. Known, and left until the label's place or font may change.
-    QEXPECT_FAIL(qPrintable(QStringLiteral("lblName at %1 dpi").arg(screenDpi())),
-                 "the name label's caption is 1.3 pixels wider than the label", Continue);
     QVERIFY2(fit.widest <= caption.area.width(),
              qPrintable(QStringLiteral("%1 wide in %2").arg(fit.widest).arg(caption.area.width())));
     QVERIFY2(fit.height <= caption.area.height(),

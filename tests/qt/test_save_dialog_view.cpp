@@ -202,7 +202,7 @@ void TestQtSaveDialog::controls_data()
     row("stgTxt", "option", pixels(2520, 1200, 2415, 375), text, text, true);
     row("txtName", "line", pixels(1080, 2400, 3975, 375), QStringLiteral("MyPassword"),
         QStringLiteral("Имя файла "), false);
-    row("lblName", "label", pixels(120, 2520, 855, 255), QStringLiteral("Имя файла "),
+    row("lblName", "label", pixels(120, 2520, 900, 255), QStringLiteral("Имя файла "),
         QStringLiteral("Имя файла "), true);
     // Cyrillic О and К.
     row("cmdOK", "button", pixels(4200, 3120, 855, 375), QStringLiteral("\u041E\u041A"),

@@ -30,9 +30,6 @@ template <typename Control> struct Expected
     const char* name;
     Control control;
     int lines;
-    // The dpi at which the caption is known to be a little wider than its control, and checked so,
-    // so a change either way shows.
-    UINT tooWideAt = 0;
 };
 
 // The two tall buttons and the tall label and option wrap their captions by design.
@@ -54,7 +51,7 @@ const Expected<MainWindowControl> MainWindowExpected[] = {
 const Expected<SaveDialogControl> SaveDialogExpected[] = {
     {"dirEd", SaveDialogControl::FolderList, 0},   {"stgOther", SaveDialogControl::OtherOption, 2},
     {"stgDoc", SaveDialogControl::DocOption, 1},   {"stgTxt", SaveDialogControl::TxtOption, 1},
-    {"txtName", SaveDialogControl::NameBox, 1},    {"lblName", SaveDialogControl::NameLabel, 1, 96},
+    {"txtName", SaveDialogControl::NameBox, 1},    {"lblName", SaveDialogControl::NameLabel, 1},
     {"cmdOK", SaveDialogControl::OkButton, 1},     {"cmdCancel", SaveDialogControl::CancelButton, 1},
     {"txtHave", SaveDialogControl::PurposeBox, 1}, {"lblHave", SaveDialogControl::PurposeLabel, 2},
     {"dskEd", SaveDialogControl::DriveList, 0},
@@ -235,8 +232,7 @@ void checkCaptions(const Window& window, std::span<const Expected<Control>> expe
             CAPTURE(fit.room.cx);
             CAPTURE(fit.room.cy);
             CHECK(fit.lines == row.lines);
-            // Wine's Tahoma draws "Имя файла" 58 pixels wide at 96 dpi, and its label is 57.
-            CHECK((fit.size.cx > fit.room.cx) == (row.tooWideAt == dpi));
+            CHECK(fit.size.cx <= fit.room.cx);
             CHECK(fit.size.cy <= fit.room.cy);
         }
     }

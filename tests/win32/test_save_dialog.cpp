@@ -87,7 +87,7 @@ const ControlRow controls[] = {
      u"Текстовый документ (.txt)",
      {2520, 1200, 2415, 375}},
     {"txtName", SaveDialogControl::NameBox, WC_EDITW, u"MyPassword", {1080, 2400, 3975, 375}},
-    {"lblName", SaveDialogControl::NameLabel, WC_STATICW, u"Имя файла ", {120, 2520, 855, 255}},
+    {"lblName", SaveDialogControl::NameLabel, WC_STATICW, u"Имя файла ", {120, 2520, 900, 255}},
     {"cmdOK", SaveDialogControl::OkButton, WC_BUTTONW, u"\u041E\u041A", {4200, 3120, 855, 375}},
     {"cmdCancel", SaveDialogControl::CancelButton, WC_BUTTONW, u"Отмена", {3120, 3120, 975, 375}},
     {"txtHave", SaveDialogControl::PurposeBox, WC_EDITW, u"Для всего", {1080, 3000, 1815, 375}},

@@ -53,7 +53,6 @@ PasswordEdit::PasswordEdit(QWidget* parent) : QFrame(parent)
     // The frame of Qt's own text boxes. The box fills only what lies inside it: a filled background
     // would reach past the frame's edge at fractional scales.
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setBackgroundRole(QPalette::Base);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -64,7 +63,6 @@ PasswordEdit::PasswordEdit(QWidget* parent) : QFrame(parent)
 
 void PasswordEdit::setPassword(std::u16string_view text)
 {
-    const int caretBefore = m_position;
     if (QAccessible::isActive() && !m_text.empty()) {
         QAccessibleTextRemoveEvent removed(this, 0, m_shown);
         QAccessible::updateAccessibility(&removed);
@@ -83,7 +81,7 @@ void PasswordEdit::setPassword(std::u16string_view text)
         QAccessible::updateAccessibility(&inserted);
     }
     // A screen reader keeps the old caret otherwise, and the next key would speak from there.
-    tellCaretAndSelection(caretBefore == 0 ? -1 : caretBefore);
+    tellCaretAndSelection(true);
     // What the bridge sent of the old text is kept by its bus library.
     if (QAccessible::isActive())
         wipeKeptBusMessages();
@@ -108,16 +106,13 @@ void PasswordEdit::select(int anchor, int position, bool atLineEnd)
     const int before = m_position;
     m_anchor = qBound(0, anchor, size);
     m_position = qBound(0, position, size);
-    // Only a position that ends a line and starts the next one has two places.
-    const QTextLine line = m_layout.lineForTextPosition(m_position);
-    m_atLineEnd = atLineEnd && line.isValid() && line.lineNumber() > 0 && line.textStart() == m_position;
+    m_atLineEnd = atLineEnd && startsWrappedLine(m_position);
     restartBlink();
     update();
-    tellCaretAndSelection(before);
+    tellCaretAndSelection(m_position != before);
 }
 
-// caretBefore: where the caret stood before the change; a new place is told even where it is the same.
-void PasswordEdit::tellCaretAndSelection(int caretBefore)
+void PasswordEdit::tellCaretAndSelection(bool caretMoved)
 {
     if (!QAccessible::isActive())
         return;
@@ -125,7 +120,7 @@ void PasswordEdit::tellCaretAndSelection(int caretBefore)
     selected.setCursorPosition(m_position);
     QAccessible::updateAccessibility(&selected);
     // The bus tells a screen reader of a caret move only from this event, not from the selection's.
-    if (m_position != caretBefore) {
+    if (caretMoved) {
         QAccessibleTextCursorEvent moved(this, m_position);
         QAccessible::updateAccessibility(&moved);
     }
@@ -148,7 +143,16 @@ void PasswordEdit::layOut()
     m_layout.setFont(font());
     m_layout.setText(m_shown);
     layOutLines(m_layout, textArea().width());
+    // The lines may break elsewhere now.
+    m_atLineEnd = m_atLineEnd && startsWrappedLine(m_position);
     update();
+}
+
+bool PasswordEdit::startsWrappedLine(int position) const
+{
+    // Only a position that ends a line and starts the next one has two places.
+    const QTextLine line = m_layout.lineForTextPosition(position);
+    return line.isValid() && line.lineNumber() > 0 && line.textStart() == position;
 }
 
 QRectF PasswordEdit::cursorRect(int position) const

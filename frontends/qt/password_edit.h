@@ -88,7 +88,9 @@ private:
     int lineMove(int lines, bool& atLineEnd) const;
     void selectAll();
     void restartBlink();
-    void tellCaretAndSelection(int caretBefore);
+    bool startsWrappedLine(int position) const;
+    // Tells a screen reader where the selection is and, when it moved or the text is new, the caret.
+    void tellCaretAndSelection(bool caretMoved);
 
     SecretText m_text;
     // Over m_text's buffer, which never moves: no copy of it.

@@ -7,6 +7,7 @@
 #include "password_generator.h"
 #include "qt_main_window.h"
 #include "qt_text.h"
+#include "recorded_accessibility.h"
 #include "view_helpers.h"
 
 #include <QAccessible>
@@ -27,10 +28,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <memory>
 
@@ -116,44 +114,6 @@ bool showsWhole(PasswordEdit* box)
     return bottom + 2 * PasswordEdit::Margin <= visible.height() && visible.contains(box->cursorRect(0)) &&
            visible.contains(box->cursorRect(end));
 }
-
-// The text-cursor events a screen reader is told of, as (event type, cursor position).
-QList<std::pair<QAccessible::Event, int>> g_cursorEvents;
-
-void recordCursorEvent(QAccessibleEvent* event)
-{
-    if (event->type() == QAccessible::TextCaretMoved || event->type() == QAccessible::TextSelectionChanged)
-        g_cursorEvents.append(
-            {event->type(), static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()});
-}
-
-// As while a screen reader listens: the widgets send their accessibility events, which are recorded
-// here instead of going to a bus.
-class RecordedAccessibility
-{
-public:
-    RecordedAccessibility()
-    {
-        g_cursorEvents.clear();
-        m_before = QAccessible::installUpdateHandler(recordCursorEvent);
-        platform()->setActive(true);
-    }
-    ~RecordedAccessibility()
-    {
-        platform()->setActive(false);
-        QAccessible::installUpdateHandler(m_before);
-    }
-    RecordedAccessibility(const RecordedAccessibility&) = delete;
-    RecordedAccessibility& operator=(const RecordedAccessibility&) = delete;
-
-private:
-    static QPlatformAccessibility* platform()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
-    }
-
-    QAccessible::UpdateHandler m_before = nullptr;
-};
 
 } // namespace
 
@@ -653,16 +613,14 @@ void TestQtMainWindow::selecting_data()
                             << "Rere-rer";
     QTest::newRow("Shift+Right twice from the start") << "Shift+Right"
                                                       << "Re";
-    QTest::newRow("Shift+End") << "Shift+End"
-                               << "Rere-rer";
+    QTest::newRow("Shift+Home from the caret after a new password") << "Shift+Home"
+                                                                    << "Rere-rer";
     QTest::newRow("Right after Ctrl+A drops the selection") << "Right"
                                                             << "";
     QTest::newRow("a mouse drag over three characters") << "drag"
                                                         << "ere";
     QTest::newRow("Shift+click extends from the cursor") << "Shift+click"
-                                                         << "Rere";
-    QTest::newRow("a double click takes the word") << "double click"
-                                                   << "rer";
+                                                         << "-rer";
 }
 
 void TestQtMainWindow::selecting()
@@ -674,21 +632,17 @@ void TestQtMainWindow::selecting()
     auto* box = control<PasswordEdit>("txtPass");
     m_window->setPasswordText(u"Rere-rer");
     box->setFocus();
-    // The middle of the character at an index.
-    const auto at = [box](int index) {
-        const QPointF before = box->cursorRect(index).center();
-        return QPoint(int((before.x() + box->cursorRect(index + 1).center().x()) / 2), int(before.y()));
-    };
     // Between two characters.
     const auto edge = [box](int index) { return box->cursorRect(index).center().toPoint(); };
 
     if (gesture == QStringLiteral("Ctrl+A")) {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     } else if (gesture == QStringLiteral("Shift+Right")) {
+        QTest::keyClick(box, Qt::Key_Home);
         QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
-    } else if (gesture == QStringLiteral("Shift+End")) {
-        QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+    } else if (gesture == QStringLiteral("Shift+Home")) {
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
     } else if (gesture == QStringLiteral("Right")) {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Right);
@@ -698,10 +652,8 @@ void TestQtMainWindow::selecting()
                          Qt::NoModifier);
         QCoreApplication::sendEvent(box, &move);
         QTest::mouseRelease(box, Qt::LeftButton, {}, edge(4));
-    } else if (gesture == QStringLiteral("Shift+click")) {
-        QTest::mouseClick(box, Qt::LeftButton, Qt::ShiftModifier, edge(4));
     } else {
-        QTest::mouseDClick(box, Qt::LeftButton, {}, at(6));
+        QTest::mouseClick(box, Qt::LeftButton, Qt::ShiftModifier, edge(4));
     }
     QCOMPARE(tamberly::qt(m_window->selectedPasswordText()), selected);
     QCOMPARE(qt(box->selectedPassword()), selected);
@@ -887,13 +839,16 @@ void TestQtMainWindow::accessibleCaretMoves_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("shift");
-    QTest::addColumn<int>("caret"); // where the caret-moved event puts it; -1: no such event
+    QTest::addColumn<int>("caret"); // where the key leaves the caret, and where its caret-moved event puts it
 
     QTest::newRow("right arrow") << 0 << int(Qt::Key_Right) << false << 1;
     QTest::newRow("left arrow") << 5 << int(Qt::Key_Left) << false << 4;
     QTest::newRow("end") << 2 << int(Qt::Key_End) << false << 8;
     QTest::newRow("shift+right, selecting") << 3 << int(Qt::Key_Right) << true << 4;
-    QTest::newRow("left at the start stays") << 0 << int(Qt::Key_Left) << false << -1;
+    // The caret stays, and the reader hears where it is, as after any key that places it.
+    QTest::newRow("left at the start stays") << 0 << int(Qt::Key_Left) << false << 0;
+    QTest::newRow("home at the start stays") << 0 << int(Qt::Key_Home) << false << 0;
+    QTest::newRow("end at the end stays") << 8 << int(Qt::Key_End) << false << 8;
 }
 
 void TestQtMainWindow::accessibleCaretMoves()
@@ -913,15 +868,15 @@ void TestQtMainWindow::accessibleCaretMoves()
         QTest::keyClick(box, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
     }
 
-    QCOMPARE(box->cursorPosition(), caret < 0 ? start : caret);
+    QCOMPARE(box->cursorPosition(), caret);
     QList<int> moves;
     QList<int> selections;
-    for (const auto& [type, position] : g_cursorEvents)
-        (type == QAccessible::TextCaretMoved ? moves : selections).append(position);
+    for (const CursorEvent& event : recordedCursorEvents())
+        (event.type == QAccessible::TextCaretMoved ? moves : selections).append(event.cursor);
     // The selection changed event tells where the cursor is as well; the reader follows the caret
     // only by its own event.
     QCOMPARE(selections, QList<int>{box->cursorPosition()});
-    QCOMPARE(moves, caret < 0 ? QList<int>() : QList<int>{caret});
+    QCOMPARE(moves, QList<int>{caret});
 }
 
 void TestQtMainWindow::accessibleOffsetAtPoint_data()

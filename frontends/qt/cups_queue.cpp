@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace tamberly {
 
@@ -25,9 +26,9 @@ bool optionIs(const cups_dest_t* destination, const char* name, const char* valu
 
 // What the scheduler's last refusal means to the user: a queue that takes no jobs, a connection that
 // broke, or a refusal of another kind.
-[[noreturn]] void throwRefusal()
+[[noreturn]] void throwRefusal(ipp_status_t status)
 {
-    switch (cupsLastError()) {
+    switch (status) {
     case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
         throw RuntimeError(texts::PrinterNotAccepting);
     case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
@@ -104,7 +105,7 @@ void CupsQueue::print(std::string_view pdf, std::string_view title)
     if (cupsCreateDestJob(m_connection, m_destination, m_info, &job, name.c_str(), 0, nullptr) !=
             IPP_STATUS_OK ||
         job <= 0)
-        throwRefusal();
+        throwRefusal(cupsLastError());
     // From here on a job exists: one that does not get its whole page goes again, so nothing half-sent
     // waits in the queue.
     bool sent = cupsStartDestDocument(m_connection, m_destination, m_info, job, name.c_str(), CUPS_FORMAT_PDF,
@@ -113,13 +114,17 @@ void CupsQueue::print(std::string_view pdf, std::string_view title)
         const std::size_t length = std::min(WriteChunk, pdf.size() - at);
         sent = cupsWriteRequestData(m_connection, pdf.data() + at, length) == HTTP_STATUS_CONTINUE;
     }
-    const ipp_status_t finished = cupsFinishDestDocument(m_connection, m_destination, m_info);
-    if (sent && finished == IPP_STATUS_OK)
+    // The scheduler's answer read here, not through cupsFinishDestDocument: when the connection ends
+    // before the answer, that call reports the status of the request before.
+    ipp_t* answer =
+        sent ? cupsGetResponse(m_connection, (std::string("/printers/") + m_destination->name).c_str())
+             : nullptr;
+    const ipp_status_t status = answer ? ippGetStatusCode(answer) : IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+    ippDelete(answer);
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
         return;
     cupsCancelDestJob(m_connection, m_destination, job);
-    if (sent)
-        throwRefusal();
-    throw RuntimeError(texts::PrintSendBroken);
+    throwRefusal(status);
 }
 
 } // namespace tamberly

@@ -496,7 +496,7 @@ def print_message(s):
     return a11y_find(s, lambda name: name.startswith(PRINT_FAILED), "the print failure's message")[3]
 
 
-def check_print_failed(s, fixture, reason):
+def check_print_failed(s, reason):
     """Print was pressed: a box tells that the password was not printed and why, the program goes on,
     and no job of it reached the queue."""
     text = print_message(s)
@@ -519,7 +519,7 @@ def scenario_print_refused(s, context):
     before = spooled(fixture)
     s.generate()
     s.click(s.main, MAIN["cmdPrint"])
-    check_print_failed(s, fixture, "принтер не принимает задания.")
+    check_print_failed(s, "принтер не принимает задания.")
     check(spooled(fixture) == before, "a job reached the rejecting queue")
     s.quit_with_escape()
 
@@ -533,7 +533,7 @@ def scenario_print_stopped(s, context):
     before = spooled(fixture)
     s.generate()
     s.click(s.main, MAIN["cmdPrint"])
-    check_print_failed(s, fixture, "принтер остановлен.")
+    check_print_failed(s, "принтер остановлен.")
     check(spooled(fixture) == before, "a job waits in the stopped queue")
     s.quit_with_escape()
 
@@ -612,11 +612,11 @@ def through_proxy(mode):
 
 def scenario_print_cut(s, context):
     """The connection to the scheduler breaks while the page is sent: the program says so."""
-    fixture = cups(context)
+    cups(context)
     s.generate()
     s.click(s.main, MAIN["cmdPrint"])
     poll(s.proxy.document.is_set, "the printed document on its way to the scheduler")
-    check_print_failed(s, fixture, "связь со службой печати прервалась, страница не передана.")
+    check_print_failed(s, "связь со службой печати прервалась, страница не передана.")
     s.quit_with_escape()
 
 

@@ -1,6 +1,8 @@
-// Breaks a message's long words so its box stays as wide as the screen allows.
+// Fits a message into its box: long words broken, and the box never wider or taller than the screen.
 
 #include "message_layout.h"
+
+#include <algorithm>
 
 namespace tamberly {
 
@@ -60,6 +62,102 @@ std::u16string breakLongRuns(std::u16string_view text, double maxWidth,
         i = end;
     }
     return out;
+}
+
+std::size_t wrappedLines(std::u16string_view text, double width,
+                         const std::function<double(std::u16string_view)>& widthOf, char16_t mark)
+{
+    std::size_t lines = 1;
+    double used = 0;
+    bool lineEmpty = true;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == u'\n') {
+            ++lines;
+            used = 0;
+            lineEmpty = true;
+            ++i;
+            continue;
+        }
+        if (isBlank(text[i])) {
+            if (!lineEmpty)
+                used += text[i] == u'\r' ? 0 : widthOf(text.substr(i, 1));
+            ++i;
+            continue;
+        }
+        // One word: up to a blank, or up to and with the mark.
+        std::size_t end = i;
+        while (end < text.size() && !isBlank(text[end]) && text[end] != mark)
+            ++end;
+        if (end < text.size() && text[end] == mark)
+            ++end;
+        const double word = widthOf(text.substr(i, end - i));
+        if (!lineEmpty && used + word > width) {
+            ++lines;
+            used = 0;
+        }
+        used += word;
+        lineEmpty = false;
+        i = end;
+    }
+    return lines;
+}
+
+FittedMessage fitMessage(std::u16string_view text, const MessageArea& area,
+                         const std::function<double(std::u16string_view)>& widthOf, char16_t mark)
+{
+    const auto fits = [&](const std::u16string& shown, double width) {
+        return static_cast<double>(wrappedLines(shown, width, widthOf, mark)) * area.lineHeight <=
+               area.height;
+    };
+    std::u16string shown = breakLongRuns(text, area.width, widthOf, mark);
+    if (fits(shown, area.width))
+        return {shown, area.width};
+    const double width = std::max(area.width, area.widestWidth);
+    shown = breakLongRuns(text, width, widthOf, mark);
+    if (fits(shown, width))
+        return {shown, width};
+
+    // The longest run without blanks, else the whole text, gives way in its middle.
+    std::size_t runStart = 0;
+    std::size_t runLength = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isBlank(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !isBlank(text[end]))
+            ++end;
+        if (end - i > runLength) {
+            runStart = i;
+            runLength = end - i;
+        }
+        i = end;
+    }
+    const auto without = [&](std::size_t start, std::size_t length, std::size_t dropped) {
+        const std::size_t head = (length - dropped + 1) / 2;
+        const std::size_t tail = length - dropped - head;
+        std::u16string shortened(text.substr(0, start + head));
+        shortened += u'\u2026';
+        shortened += text.substr(start + length - tail);
+        return breakLongRuns(shortened, width, widthOf, mark);
+    };
+    if (!fits(without(runStart, runLength, runLength), width)) {
+        runStart = 0;
+        runLength = text.size();
+    }
+    // The fewest characters dropped that make it fit.
+    std::size_t low = 1;
+    std::size_t high = runLength;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (fits(without(runStart, runLength, middle), width))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return {without(runStart, runLength, high), width};
 }
 
 } // namespace tamberly

@@ -69,6 +69,16 @@ inline constexpr std::u16string_view PrinterMissing = u"Не удалось на
 inline constexpr std::u16string_view PrinterUnavailable =
     u"Не удалось напечатать пароль: принтер недоступен.";
 inline constexpr std::u16string_view PrintUnfinished = u"Не удалось напечатать пароль: печать не завершена.";
+inline constexpr std::u16string_view PrinterStopped = u"Не удалось напечатать пароль: принтер остановлен.";
+inline constexpr std::u16string_view PrinterNotAccepting =
+    u"Не удалось напечатать пароль: принтер не принимает задания.";
+inline constexpr std::u16string_view PrintServiceSilent = u"Не удалось напечатать пароль: служба печати не отвечает.";
+inline constexpr std::u16string_view PrintJobRefused =
+    u"Не удалось напечатать пароль: служба печати не приняла задание.";
+inline constexpr std::u16string_view PrintSendBroken =
+    u"Не удалось напечатать пароль: связь со службой печати прервалась, страница не передана.";
+inline constexpr std::u16string_view PrintPageNotMade =
+    u"Не удалось напечатать пароль: не хватило памяти, чтобы подготовить страницу.";
 inline constexpr std::u16string_view PrintDoesNotFit =
     u"Не удалось напечатать пароль: он не помещается на странице этого принтера.";
 inline constexpr std::u16string_view ClipboardCopyFailed = u"Не удалось скопировать пароль в буфер обмена.";

@@ -2,7 +2,7 @@
 
 # Qt's private headers let a view test turn accessibility on, as a screen reader does; Qt's Russian
 # translation gives the toolkit's own menus and buttons their Russian texts.
-tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev libsodium-dev fonts-liberation2 fonts-dejavu-core doctest-dev qt6-translations-l10n)
+tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-private-dev libxcb1-dev libsodium-dev libcups2-dev fonts-liberation2 fonts-dejavu-core doctest-dev qt6-translations-l10n)
 # What the end-to-end, printing and packaging tests use besides; the Windows program's run under Wine,
 # which loads libcups2 at run time to print; setfacl and getfacl for the access-list test; a session
 # bus for every end-to-end run, with the accessibility bus, and dbus-send to read the password box as a

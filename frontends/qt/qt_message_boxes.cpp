@@ -7,14 +7,21 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tamberly {
 
 namespace {
+
+constexpr qreal IconAndMargins = 100;
+// A window manager's title bar may be taller than the style's own.
+constexpr qreal TitleBarAllowance = 16;
 
 QMessageBox::Icon iconFor(MessageStyle style)
 {
@@ -32,16 +39,33 @@ QMessageBox::Icon iconFor(MessageStyle style)
 }
 
 // A label breaks lines at blanks and, invisibly, at a zero-width space; a long path or name gets those
-// where it must break, so the box stays within the screen.
-QString breakLongRuns(const QString& text, const QFont& font, const QScreen* screen)
+// where it must break, and the box grows no wider and no taller than the screen.
+QString fitted(const QString& text, QMessageBox& box)
 {
-    const QFontMetricsF metrics(font);
-    // The box takes half the screen before it wraps; a run this wide leaves room for its icon and margins.
-    const qreal available = screen ? screen->availableGeometry().width() : 1024;
-    const qreal maxWidth = std::min<qreal>(available / 2, 500) - 100;
-    return qt(tamberly::breakLongRuns(
-        text.toStdU16String(), maxWidth,
-        [&](std::u16string_view piece) { return metrics.horizontalAdvance(qt(piece)); }, u'\u200B'));
+    const QFontMetricsF metrics(box.font());
+    const QRect screen = box.screen() ? box.screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The widths the box wraps its text at and grows to, as QMessageBox sizes itself, less the room
+    // for its icon and margins.
+    const qreal soft = std::min(screen.width() / 2, 500);
+    const qreal hard = screen.width() <= 1024 ? screen.width() : std::min(screen.width() - 480, 1000);
+    // The box's title bar, margins and button row, measured on a box of one line.
+    box.setText(QStringLiteral("x"));
+    const qreal chrome = box.sizeHint().height() - metrics.lineSpacing() +
+                         box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + TitleBarAllowance;
+    MessageArea area;
+    area.width = soft - IconAndMargins;
+    area.widestWidth = hard - IconAndMargins;
+    area.height = screen.height() - chrome;
+    area.lineHeight = metrics.lineSpacing();
+    const FittedMessage fit = fitMessage(
+        text.toStdU16String(), area,
+        [&](std::u16string_view piece) { return metrics.horizontalAdvance(qt(piece)); }, u'\u200B');
+    // The box wraps at its usual width unless its label is told to be wider.
+    if (fit.width > area.width) {
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            label->setMinimumWidth(static_cast<int>(std::ceil(fit.width)));
+    }
+    return qt(fit.text);
 }
 
 } // namespace
@@ -54,7 +78,7 @@ void QtMessageBoxes::show(std::u16string_view text, MessageStyle style, std::u16
     QMessageBox box(iconFor(style), qt(title.empty() ? ApplicationTitle : title), QString(), QMessageBox::Ok);
     // Texts are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setText(breakLongRuns(shown, box.font(), box.screen()));
+    box.setText(fitted(shown, box));
     box.exec();
 }
 

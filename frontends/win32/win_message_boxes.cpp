@@ -3,6 +3,7 @@
 #include "win_message_boxes.h"
 
 #include "controls.h"
+#include "message_layout.h"
 #include "window.h"
 
 namespace tamberly {
@@ -24,24 +25,56 @@ UINT iconFor(MessageStyle style)
     return 0;
 }
 
-// Measured in the box's own font against the screen the box opens on.
-std::wstring withLineBreaks(std::u16string_view text)
+// Room the box needs besides its text: the title bar, the margins and the row with its button.
+constexpr int BoxChrome = 120;
+
+// The system box takes the width of its widest line, but wraps a text of many lines at a width of its
+// own choosing, under Wine as narrow as a quarter of the screen. Broken into lines no wider than that,
+// the text keeps the lines counted here.
+constexpr int NarrowestBoxPercent = 22;
+
+// Measured in the box's own font against the screen the box opens on, so the box is never wider or
+// taller than the screen.
+std::wstring fitted(std::u16string_view text)
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
         return wide(text);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(GetActiveWindow(), MONITOR_DEFAULTTOPRIMARY), &monitor);
     const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-    const std::u16string broken = tamberly::withLineBreaks(text, font, longestTextWidth(GetActiveWindow()));
+    const HDC dc = GetDC(nullptr);
+    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICW textMetrics{};
+    GetTextMetricsW(dc, &textMetrics);
+    MessageArea area;
+    area.width = (monitor.rcWork.right - monitor.rcWork.left) * NarrowestBoxPercent / 100;
+    area.widestWidth = area.width;
+    area.height = (monitor.rcWork.bottom - monitor.rcWork.top) - BoxChrome - GetSystemMetrics(SM_CYCAPTION);
+    area.lineHeight = textMetrics.tmHeight + textMetrics.tmExternalLeading;
+    const FittedMessage fit = fitMessage(
+        text, area,
+        [dc](std::u16string_view piece) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()),
+                                  static_cast<int>(piece.size()), &size);
+            return static_cast<double>(size.cx);
+        },
+        u'\n');
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    return wide(broken);
+    return wide(fit.text);
 }
 
 } // namespace
 
 void showMessageBox(std::u16string_view text, MessageStyle style, std::u16string_view title)
 {
-    const std::wstring shown = withLineBreaks(text);
+    const std::wstring shown = fitted(text);
     const std::wstring caption = wide(title.empty() ? ApplicationTitle : title);
     // Task-modal without an owner: the system disables every window of this thread meanwhile.
     MessageBoxW(nullptr, shown.c_str(), caption.c_str(),

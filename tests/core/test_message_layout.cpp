@@ -5,6 +5,8 @@
 
 #include <doctest/doctest.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace tamberly;
@@ -52,6 +54,62 @@ TEST_CASE("message layout: runs wider than the box are broken, after a separator
             const std::u16string shown = breakLongRuns(row.text, 100, widthOf, Mark);
             CHECK(shown == row.shown);
             CHECK(withoutMarks(shown) == row.text);
+        }
+    }
+}
+
+namespace {
+
+// The mark takes no room, as the invisible break a box gets.
+double markFreeWidth(std::u16string_view text)
+{
+    return 10.0 * static_cast<double>(text.size() -
+                                      static_cast<std::size_t>(std::count(text.begin(), text.end(), Mark)));
+}
+
+} // namespace
+
+TEST_CASE("message layout: a message taller than the screen grows wider, and only then gives way in a path")
+{
+    // Ten characters a line, thirty at the widest, three lines at most.
+    const MessageArea area{100, 300, 30, 10};
+    const std::u16string run(200, u'x');
+    struct Row
+    {
+        const char* name;
+        std::u16string text;
+        bool whole;          // every character shown
+        std::u16string head; // else what the shown text starts and ends with
+        std::u16string tail;
+    };
+    const Row rows[] = {
+        {"a message that fits stays as it is", u"в файле /a.txt", true, {}, {}},
+        {"a message too tall at the box's width takes the widest",
+         u"ab " + std::u16string(50, u'x'),
+         true,
+         {},
+         {}},
+        {"line ends count as lines", u"a\r\nb\nc", true, {}, {}},
+        {"a path too long for the screen loses its middle", u"в файле /" + run + u"/a.txt", false,
+         u"в файле /xxxxxxxxxx", u"xxxxxxxxxx/a.txt"},
+        {"a message of many short lines loses its middle lines", u"1\n2\n3\n4\n5\n6\n7\n8\n9", false, u"1",
+         u"9"},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const std::u16string shown = fitMessage(row.text, area, markFreeWidth, Mark).text;
+            CHECK(wrappedLines(shown, 300, markFreeWidth, Mark) <= 3);
+            const std::u16string characters = withoutMarks(shown);
+            if (row.whole) {
+                CHECK(characters == row.text);
+            } else {
+                CHECK(characters.find(u'\u2026') != std::u16string::npos);
+                CHECK(characters.substr(0, row.head.size()) == row.head);
+                CHECK(characters.substr(characters.size() - row.tail.size()) == row.tail);
+                // No more given way than the three lines need.
+                CHECK(wrappedLines(shown, 300, markFreeWidth, Mark) == 3);
+            }
         }
     }
 }

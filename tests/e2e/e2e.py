@@ -20,6 +20,7 @@ import secrets
 import select
 import shutil
 import signal
+import socket
 import stat
 import struct
 import subprocess
@@ -123,6 +124,7 @@ class Session:
         self.user = None  # (uid, gid, groups) the program runs as, when not the test's own
         self.command = [binary]
         self.extra_env = {}  # what prepare adds to the program's environment
+        self.requested_env = env or {}  # what the scenario asked for, before prepare adds to it
         try:
             if prepare:
                 prepare(self)
@@ -486,6 +488,168 @@ def scenario_no_printer(s, _):
     s.quit_with_escape()
 
 
+PRINT_FAILED = "Не удалось напечатать пароль: "
+QUEUE = "TamberlyPDF"
+
+
+def print_message(s):
+    """The text of the message that tells the print failed, as a screen reader reads it."""
+    s.window(f"^{BOX_TITLE}$")
+    return a11y_find(s, lambda name: name.startswith(PRINT_FAILED), "the print failure's message")[3]
+
+
+def check_print_failed(s, reason):
+    """Print was pressed: a box tells that the password was not printed and why, the program goes on,
+    and no job of it reached the queue."""
+    text = print_message(s)
+    check(PRINT_FAILED + reason in text, f"the message says {text!r}, not that printing failed: {reason!r}")
+    s.close_box()
+    check(s.running(), "the program ended after the print message")
+    s.generate()
+    check(s.running(), "the program does not go on after the print message")
+
+
+def queue_command(fixture, command):
+    subprocess.run([command, "-h", os.path.join(fixture, "run", "cups.sock"), QUEUE], check=True, timeout=30)
+
+
+def scenario_print_refused(s, context):
+    """A queue that rejects jobs: the program says so."""
+    fixture = cups(context)
+    queue_command(fixture, "cupsreject")
+    s.cleanups.append(lambda: queue_command(fixture, "cupsaccept"))
+    before = spooled(fixture)
+    s.generate()
+    s.click(s.main, MAIN["cmdPrint"])
+    check_print_failed(s, "принтер не принимает задания.")
+    check(spooled(fixture) == before, "a job reached the rejecting queue")
+    s.quit_with_escape()
+
+
+def scenario_print_stopped(s, context):
+    """A stopped queue would keep the page in the scheduler's spool until someone starts it: the
+    program prints nothing and says why."""
+    fixture = cups(context)
+    queue_command(fixture, "cupsdisable")
+    s.cleanups.append(lambda: queue_command(fixture, "cupsenable"))
+    before = spooled(fixture)
+    s.generate()
+    s.click(s.main, MAIN["cmdPrint"])
+    check_print_failed(s, "принтер остановлен.")
+    check(spooled(fixture) == before, "a job waits in the stopped queue")
+    s.quit_with_escape()
+
+
+class SchedulerProxy:
+    """Stands between the program and the private scheduler on a socket of its own and passes every
+    byte, until the printed document starts to pass: then it cuts every connection ("cut") or holds
+    them, passing nothing more ("hold")."""
+
+    def __init__(self, s, target, mode):
+        self.path = os.path.join(s.root, "scheduler-proxy.sock")
+        self.target = target
+        self.mode = mode
+        self.document = threading.Event()
+        self.sockets = []
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(self.path)
+        self.server.listen(8)
+        threading.Thread(target=self._accept, daemon=True).start()
+        s.cleanups.append(self.close)
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.server.accept()
+            except OSError:
+                return
+            upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            upstream.connect(self.target)
+            self.sockets += [client, upstream]
+            threading.Thread(target=self._pump, args=(client, upstream, True), daemon=True).start()
+            threading.Thread(target=self._pump, args=(upstream, client, False), daemon=True).start()
+
+    def _pump(self, source, sink, watched):
+        tail = b""
+        try:
+            while not (self.document.is_set() and self.mode == "hold"):
+                data = source.recv(65536)
+                if not data:
+                    break
+                if watched and b"%PDF" in tail + data:
+                    self.document.set()
+                    if self.mode == "cut":
+                        for each in (source, sink):
+                            each.shutdown(socket.SHUT_RDWR)
+                    return
+                tail = data[-3:]
+                sink.sendall(data)
+        except OSError:
+            pass
+
+    def close(self):
+        self.server.close()
+        for each in self.sockets:
+            each.close()
+
+
+def with_screen_reader(s):
+    """The run's session bus carries the accessibility bus, so the tests read the messages' texts."""
+    s.session_bus = False
+    s.extra_env["DBUS_SESSION_BUS_ADDRESS"] = a11y_bus(s)
+    s.extra_env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+
+
+def through_proxy(mode):
+    def prepare(s):
+        with_screen_reader(s)
+        s.proxy = SchedulerProxy(s, s.requested_env["CUPS_SERVER"], mode)
+        s.extra_env["CUPS_SERVER"] = s.proxy.path
+        # The program's temporary files go where the test sees them all.
+        s.temporary = os.path.join(s.root, "tmp")
+        os.makedirs(s.temporary)
+        s.extra_env["TMPDIR"] = s.temporary
+    return prepare
+
+
+def scenario_print_cut(s, context):
+    """The connection to the scheduler breaks while the page is sent: the program says so."""
+    cups(context)
+    s.generate()
+    s.click(s.main, MAIN["cmdPrint"])
+    poll(s.proxy.document.is_set, "the printed document on its way to the scheduler")
+    check_print_failed(s, "связь со службой печати прервалась, страница не передана.")
+    s.quit_with_escape()
+
+
+def files_holding(folder, needle):
+    found = []
+    for top, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(top, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, "rb") as file:
+                    if needle in file.read():
+                        found.append(path)
+    return found
+
+
+def scenario_print_killed(s, context):
+    """Killed while the page is on its way to the scheduler, the program leaves no file with it
+    behind: none in its temporary folder, none in its runtime folder."""
+    cups(context)
+    s.click(s.main, MAIN["chkBlag"])
+    type_length(s, 254)
+    s.generate()
+    s.click(s.main, MAIN["cmdPrint"])
+    poll(s.proxy.document.is_set, "the printed document on its way to the scheduler")
+    s.program.kill()
+    s.program.wait(timeout=20)
+    left = files_holding(s.temporary, b"%PDF") + files_holding(s.runtime, b"%PDF")
+    check(not left, f"the killed program left its page in {left}")
+    check(not os.listdir(s.temporary), f"the killed program left {os.listdir(s.temporary)} in its temporary folder")
+
+
 # Clipboard -----------------------------------------------------------------------------------------
 
 # What a copy from the password box may offer: the plain text in X11's text targets and the hint that
@@ -734,8 +898,9 @@ def bus_call(address, dest, path, method, *args):
     return result.stdout
 
 
-def a11y_text_of(s, name):
-    """The text of the program's control with the accessible name, read through the accessibility bus."""
+def a11y_find(s, wanted, what):
+    """The program's first accessible object whose name WANTED accepts, read through the accessibility
+    bus, as (call, dest, path, name); call(dest, path, method, *args) makes further calls."""
     reply = bus_call(s.env["DBUS_SESSION_BUS_ADDRESS"], "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
     address = re.search(r'string "(.*)"', reply)[1]
     root = "/org/a11y/atspi/accessible/root"
@@ -750,7 +915,7 @@ def a11y_text_of(s, name):
     def name_of(dest, path):
         reply = a11y_call(dest, path, "org.freedesktop.DBus.Properties.Get", "string:org.a11y.atspi.Accessible",
                           "string:Name")
-        found = re.search(r'variant\s+string "(.*)"', reply)
+        found = re.search(r'variant\s+string "(.*)"', reply, re.S)
         return found[1] if found else None
 
     def find():
@@ -759,11 +924,18 @@ def a11y_text_of(s, name):
             if not queue:
                 return None
             dest, path = queue.pop(0)
-            if name_of(dest, path) == name:
-                return dest, path
+            name = name_of(dest, path)
+            if name is not None and wanted(name):
+                return a11y_call, dest, path, name
             queue.extend(children(dest, path))
         return None
-    dest, path = poll(find, f"the control named {name!r} on the accessibility bus")
+    return poll(find, what)
+
+
+def a11y_text_of(s, name):
+    """The text of the program's control with the accessible name, read through the accessibility bus."""
+    a11y_call, dest, path, _ = a11y_find(s, lambda found: found == name,
+                                         f"the control named {name!r} on the accessibility bus")
     reply = a11y_call(dest, path, "org.a11y.atspi.Text.GetText", "int32:0", "int32:-1")
     return re.search(r'string "(.*)"', reply)[1]
 
@@ -1544,12 +1716,6 @@ EDIT_MENU = ["Отменить действие", "Повторить дейст
              "Выделить всё"]
 
 
-def a11y_session(s):
-    """The run's session bus carries the accessibility bus, as on a desktop with a screen reader."""
-    s.session_bus = False
-    s.extra_env = {"DBUS_SESSION_BUS_ADDRESS": a11y_bus(s), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
-
-
 def menu_listener(s):
     """A reader of the menus the program opens (menu_items.py); returns a function that waits for the
     next menu it tells of and gives its items as the user hears them."""
@@ -1632,7 +1798,11 @@ PREPARE = {
     "temporary_swapped": temporary_swapped,
     "append_only": append_only_home,
     "secret_memory": secret_memory,
-    "text_box_menus": a11y_session,
+    "text_box_menus": with_screen_reader,
+    "print_refused": with_screen_reader,
+    "print_stopped": with_screen_reader,
+    "print_cut": through_proxy("cut"),
+    "print_killed": through_proxy("hold"),
 }
 
 

@@ -21,7 +21,7 @@ foreach(scenario IN ITEMS installer zip)
   set_tests_properties(windows_package_${scenario} PROPERTIES
                        FIXTURES_REQUIRED "windows_packages;wine_prefix" TIMEOUT 300 LABELS e2e_wine
                        RESOURCE_LOCK wine_desktop
-                       ENVIRONMENT "TAMBERLY_VENDOR=${TAMBERLY_VENDOR};TAMBERLY_CONTACT=${TAMBERLY_CONTACT};TAMBERLY_HOMEPAGE=${TAMBERLY_HOMEPAGE}")
+                       ENVIRONMENT "TAMBERLY_VENDOR=${TAMBERLY_VENDOR};TAMBERLY_CONTACT=${TAMBERLY_CONTACT};TAMBERLY_HOMEPAGE=${TAMBERLY_HOMEPAGE};TAMBERLY_WINE_PROBE=$<TARGET_FILE:platform_child_win>")
 endforeach()
 
 # A certificate given to the build signs the program, the installer and the uninstaller.

@@ -7,7 +7,8 @@ installer: PACKAGE (tamberly-<version>-win64.exe) speaks Russian in an English l
 silently under Program Files with the licence, a Start menu shortcut and an uninstall entry naming the
 publisher, the contact and the home page, and starts nothing; the installed program shows its main
 window; while it runs, a silent uninstall fails and changes
-nothing, and so does a silent install over it; once it is closed, the silent uninstall takes all of it
+nothing, and so does a silent install over it; while another program holds its read-me, the uninstaller,
+silent or through its wizard, removes nothing and names the file; once it is closed, the silent uninstall takes all of it
 away, its crash-report exclusion too. Installed again through the wizard, it starts from the finish page. zip: PACKAGE (tamberly-<version>-win64.zip) holds the program, the licence
 and a read-me Notepad shows as it is written, which names what the program writes in the registry,
 and the unpacked program shows its main window.
@@ -40,7 +41,11 @@ UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tambe
 WIZARD_TITLE = "Установка Tamberly"
 SHORTCUT = "ProgramData/Microsoft/Windows/Start Menu/Programs/Tamberly.lnk"
 INSTALLED_LICENCE = INSTALL_DIR + r"\LICENSE.txt"
+INSTALLED_README = INSTALL_DIR + r"\readme.txt"
 WER_EXCLUSIONS = r"HKCU\Software\Microsoft\Windows\Windows Error Reporting\ExcludedApplications"
+# Where Wine's WerAddExcludedApplication records the exclusion instead: one level higher, without
+# "Windows\".
+WINE_WER_EXCLUSIONS = r"HKCU\Software\Microsoft\Windows Error Reporting\ExcludedApplications"
 # Where a copy of the uninstaller runs in place (_?=) and returns its own exit code, as NSIS's own
 # copy in the temporary folder does; the uninstaller started as such returns at once.
 UNINSTALLER_COPY = r"C:\windows\temp\tamberly-uninstall.exe"
@@ -103,15 +108,15 @@ def check_main_window_and_end(s):
     end_process(s.program, timeout=20)
 
 
-def wer_exclusion(s, name="tamberly.exe"):
-    """Whether NAME's value is among the user's crash-report exclusions."""
-    return subprocess.run(["wine", "reg", "query", WER_EXCLUSIONS, "/v", name], env=s.env,
+def wer_exclusion(s, name="tamberly.exe", key=WER_EXCLUSIONS):
+    """Whether NAME's value is among the user's crash-report exclusions under KEY."""
+    return subprocess.run(["wine", "reg", "query", key, "/v", name], env=s.env,
                           capture_output=True, stdin=subprocess.DEVNULL, timeout=60).returncode == 0
 
 
 def add_wer_exclusions(s):
-    """The value Windows' WerAddExcludedApplication writes for the running program (Wine's records
-    nothing), and another program's beside it."""
+    """The value Windows' WerAddExcludedApplication writes for the running program, which Wine's writes
+    under WINE_WER_EXCLUSIONS instead, and another program's beside it."""
     for name in ("tamberly.exe", "other.exe"):
         wine_prefix.run_wine(s.env, ["wine", "reg", "add", WER_EXCLUSIONS, "/v", name, "/t", "REG_DWORD", "/d",
                                      "1", "/f"], wait_server=False)
@@ -146,6 +151,65 @@ def check_refused_while_running(s, package):
     with open(exe, "rb") as file:
         check(file.read() == program, "the refused install changed the program")
     check(s.running(), "the program ended during the refused uninstall and install")
+
+
+def start_command(s, command_line):
+    """Starts a Windows command line through a batch file, as wine_exit_code runs one, and returns
+    the process at once."""
+    batch = r"C:\windows\temp\tamberly-started.cmd"
+    with open(unix_path(s, batch), "w", newline="\r\n") as file:
+        file.write(f"@{command_line}\n")
+    return subprocess.Popen(["wine", "cmd", "/c", batch], env=s.env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def message_texts(s):
+    """The texts of the message boxes shown, read by another program as a screen reader reads them:
+    the text's control is 0xFFFF on Windows, 100 under Wine."""
+    probe = os.environ["TAMBERLY_WINE_PROBE"]
+    texts = []
+    for control in ("100", "65535"):
+        out = subprocess.run(["wine", probe, "show-texts", "#32770", control], env=s.env, stdin=subprocess.DEVNULL,
+                             capture_output=True, timeout=60).stdout.decode("utf-8", "replace")
+        texts += [line[len("text "):] for line in out.splitlines() if line.startswith("text ")]
+    return texts
+
+
+def check_refused_while_held(s):
+    """Another program holds the read-me open without letting it be removed: the uninstaller, silent or
+    not, removes nothing, and its message names the file."""
+    shutil.copyfile(unix_path(s, UNINSTALLER), unix_path(s, UNINSTALLER_COPY))
+    holder = subprocess.Popen(["wine", os.environ["TAMBERLY_WINE_PROBE"], "hold", INSTALLED_README], env=s.env,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    wizard = None
+    try:
+        line = holder.stdout.readline().strip()
+        check(line == "ready", f"holding the read-me: {line!r}")
+        code = wine_exit_code(s, f'"{UNINSTALLER_COPY}" /S _?={INSTALL_DIR}')
+        check(code != 0, "the silent uninstall reported success with a file held")
+        check_installed(s)
+        check(os.path.isfile(unix_path(s, INSTALLED_README)), "the refused uninstall removed the read-me")
+        wizard = start_command(s, f'"{UNINSTALLER_COPY}" _?={INSTALL_DIR}')
+        window = poll(lambda: s.windows("Tamberly"), "the uninstaller's window", timeout=60)[0]
+        # Enter on the confirmation page starts the removal, which the held file stops.
+        s.xdotool("windowactivate", "--sync", window, "key", "--clearmodifiers", "Return", check_result=False)
+        texts = poll(lambda: [text for text in message_texts(s) if "readme.txt" in text], "the uninstaller's message",
+                     timeout=60)
+        check(INSTALLED_README in texts[0], f"the message names no held file: {texts[0]!r}")
+        # OK on the message, then Enter on the page that tells the removal failed, ends the wizard.
+        deadline = time.monotonic() + 60
+        while s.windows("Tamberly"):
+            check(time.monotonic() < deadline, "the uninstaller's windows did not close")
+            s.xdotool("windowactivate", "--sync", s.windows("Tamberly")[0], "key", "--clearmodifiers", "Return",
+                      check_result=False)
+            time.sleep(1.5)
+        check_installed(s)
+        check(os.path.isfile(unix_path(s, INSTALLED_README)), "the refused uninstall removed the read-me")
+    finally:
+        if wizard:
+            end_process(wizard, timeout=20)
+        holder.stdin.close()
+        end_process(holder, timeout=20)
 
 
 def check_wizard_speaks_russian(s, package):
@@ -217,9 +281,12 @@ def scenario_installer(package, workdir, template):
     session = WineSession(INSTALLED_EXE, workdir, template, prepare=install)
     try:
         check_main_window(session)
+        check(wer_exclusion(session, key=WINE_WER_EXCLUSIONS),
+              f"the running program's crash-report exclusion is not under {WINE_WER_EXCLUSIONS}")
         add_wer_exclusions(session)
         check_refused_while_running(session, package)
         end_process(session.program, timeout=20)
+        check_refused_while_held(session)
         # The uninstaller copies itself to a temporary folder and returns at once; the copy has done
         # its work when the prefix's wineserver ends.
         wine_prefix.run_wine(session.env, ["wine", UNINSTALLER, "/S"])

@@ -12,6 +12,8 @@
 //   platform_child_win read-box CLASS ID   reads the text of the control ID of the window of that class
 //                                       as a screen reader's edit proxy does (WM_GETTEXT), says "read"
 //                                       and the length
+//   platform_child_win show-texts CLASS ID   says "text" and the text, in UTF-8, of the control ID of
+//                                       every window of that class, as a screen reader reads a message
 // The marker is a file that the earlier filter makes when it runs.
 #include "fixtures_win.h"
 #include "process_hardening.h"
@@ -139,6 +141,41 @@ int readBox(const wchar_t* windowClass, const wchar_t* id)
     return 0;
 }
 
+struct Wanted
+{
+    const wchar_t* windowClass;
+    int id;
+};
+
+BOOL CALLBACK sayText(HWND window, LPARAM wanted)
+{
+    const auto* looked = reinterpret_cast<const Wanted*>(wanted);
+    wchar_t name[64]{};
+    GetClassNameW(window, name, 64);
+    const HWND control =
+        std::wcscmp(name, looked->windowClass) == 0 ? GetDlgItem(window, looked->id) : nullptr;
+    if (!control)
+        return TRUE;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    std::string bytes(
+        static_cast<std::size_t>(WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                                     nullptr, 0, nullptr, nullptr)),
+        '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(),
+                        static_cast<int>(bytes.size()), nullptr, nullptr);
+    say("text " + bytes);
+    return TRUE;
+}
+
+int showTexts(const wchar_t* windowClass, const wchar_t* id)
+{
+    const Wanted wanted{windowClass, static_cast<int>(std::wcstol(id, nullptr, 10))};
+    EnumWindows(sayText, reinterpret_cast<LPARAM>(&wanted));
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -162,6 +199,8 @@ int wmain(int argc, wchar_t** argv)
         }
         return open(id, argv[3]);
     }
+    if (role == L"show-texts" && argc == 4)
+        return showTexts(argv[2], argv[3]);
     if (role == L"read-box" && argc == 4)
         return readBox(argv[2], argv[3]);
     say("usage: hold PATH | map PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS | open-named "

@@ -110,6 +110,10 @@ void TestMessageBoxes::longTextsStayOnScreen_data()
     QTest::newRow("a folder name of 250 characters") << QStringLiteral("Ваш пароль сохранен в файле /tmp/") +
                                                             QString(250, u'ж') +
                                                             QStringLiteral("/MyPassword.txt");
+    QString longest = QStringLiteral("/home/user");
+    while (longest.toUtf8().size() < 4300)
+        longest += QStringLiteral("/папка");
+    QTest::newRow("a path of 4300 bytes") << QStringLiteral("Ваш пароль сохранен в файле ") + longest;
     QTest::newRow("a long file name in an error")
         << QStringLiteral("Не удалось сохранить пароль в файле /tmp/") + QString(255, u'W') +
                QStringLiteral(": имя файла слишком длинное.");
@@ -133,6 +137,7 @@ void TestMessageBoxes::longTextsStayOnScreen()
     QtMessageBoxes().show(text.toStdU16String(), MessageStyle::Information);
 
     QVERIFY2(box.width() <= screen.width(), qPrintable(QStringLiteral("box %1 px wide").arg(box.width())));
+    QVERIFY2(box.height() <= screen.height(), qPrintable(QStringLiteral("box %1 px tall").arg(box.height())));
     QVERIFY2(screen.contains(button), "the OK button lies off the screen");
     // Only invisible break opportunities were added; every character is shown as it was.
     QCOMPARE(seenText.remove(QChar(0x200B)), text);

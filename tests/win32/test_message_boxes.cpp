@@ -124,15 +124,20 @@ TEST_CASE("a message box shows its text, the style's icon, one OK button and its
     }
 }
 
-TEST_CASE("a message with a long path or name stays on the screen, every character shown")
+TEST_CASE("a message with a long path or name stays on the screen, every character shown where it fits")
 {
     std::u16string deep = u"c:\\Users\\Пользователь";
     while (deep.size() < 600)
         deep += u"\\папка";
+    // Longer than a path the system takes.
+    std::u16string longest = u"c:\\Users\\Name";
+    while (longest.size() < 4300)
+        longest += u"\\folder";
     struct Row
     {
         const char* name;
         std::u16string text;
+        bool whole = true; // every character shown; else its middle gives way to "…"
     };
     const Row rows[] = {
         {"a deep path", u"Ваш пароль сохранен в файле " + deep + u"\\MyPassword.txt"},
@@ -140,6 +145,7 @@ TEST_CASE("a message with a long path or name stays on the screen, every charact
          u"Ваш пароль сохранен в файле d:\\" + std::u16string(250, u'ж') + u"\\MyPassword.txt"},
         {"a long file name in an error",
          u"Не удалось сохранить пароль в файле d:\\" + std::u16string(255, u'W') + u": имя слишком длинное."},
+        {"a path of 4300 characters", u"Ваш пароль сохранен в файле " + longest, false},
     };
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
@@ -153,10 +159,21 @@ TEST_CASE("a message with a long path or name stays on the screen, every charact
             CHECK(box.frame.right - box.frame.left <= work.right - work.left);
             CHECK(box.okButton.left >= work.left);
             CHECK(box.okButton.right <= work.right);
-            // Only line breaks were added; every character is shown as it was.
+            CHECK(box.frame.top >= work.top);
+            CHECK(box.okButton.bottom <= work.bottom);
+            // Only line breaks were added; every character is shown as it was, or the start and the
+            // end of the path around an ellipsis.
             std::u16string shown = box.text;
             std::erase(shown, u'\n');
-            CHECK(readable(shown) == readable(row.text));
+            if (row.whole) {
+                CHECK(readable(shown) == readable(row.text));
+            } else {
+                const std::size_t ends = 100;
+                CHECK(shown.find(u'\u2026') != std::u16string::npos);
+                CHECK(readable(shown.substr(0, ends)) == readable(row.text.substr(0, ends)));
+                CHECK(readable(shown.substr(shown.size() - ends)) ==
+                      readable(row.text.substr(row.text.size() - ends)));
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "failure_kinds.h"
 #include "native_path.h"
 
 #include <span>
@@ -11,32 +12,6 @@
 
 namespace tamberly {
 
-// Why a file could not be written, in the terms the user is told.
-enum class FailureKind {
-    NoSpace,
-    NoPermission,
-    ReadOnlyFileSystem,
-    FolderMissing,
-    NameTooLong,
-    NotRegularFile,
-    Quota,
-    IoError,
-    PathTooLong,
-    FileBusy,              // another program holds the file open and lets nobody replace it
-    DanglingLink,          // a link whose file does not exist
-    FileTooLarge,          // past the file-size limit the system sets for the program
-    ForeignFile,           // another user's file, which this user may not make theirs or write into
-    ForeignLink,           // a link another user made, which is never followed
-    AccessNotKept,         // the old file's access list or attributes cannot be carried over
-    HardLinked,            // the file has other names, which another user may have given it
-    ForeignFolderLink,     // a folder on the way is a link another user made; FileWriteError::link() names it
-    FolderReplaced,        // the folder the list showed is no longer the one its path leads to
-    NameTaken,             // a file of the target's name appeared while the new one was being written
-    TemporaryFileReplaced, // the new file's temporary name no longer leads to the file written
-    SavedFileReplaced,     // after the rename the target's name leads to another file than the one written
-    Other,
-};
-
 class FileWriteError : public std::runtime_error
 {
 public:
@@ -44,8 +19,8 @@ public:
     // The two paths are given only when the old file could not be put back: where it is now, and the
     // file that holds the new bytes, kept so that neither is lost.
     FileWriteError(FailureKind kind, int code, NativePath oldFileMovedTo = {}, NativePath newFileLeftAt = {})
-        : std::runtime_error("file write failed (kind " + std::to_string(static_cast<int>(kind)) +
-                             ", system code " + std::to_string(code) + ")"),
+        : std::runtime_error("file write failed (" + std::string(failureKindRow(kind).name) + ", system code " +
+                             std::to_string(code) + ")"),
           m_kind(kind), m_code(code), m_oldFileMovedTo(std::move(oldFileMovedTo)),
           m_newFileLeftAt(std::move(newFileLeftAt))
     {

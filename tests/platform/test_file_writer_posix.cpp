@@ -741,29 +741,7 @@ std::string shown(const Snapshot& shot, std::vector<std::string> except)
 
 std::string kindName(std::optional<FailureKind> kind)
 {
-    static const char* const names[] = {"NoSpace",
-                                        "NoPermission",
-                                        "ReadOnlyFileSystem",
-                                        "FolderMissing",
-                                        "NameTooLong",
-                                        "NotRegularFile",
-                                        "Quota",
-                                        "IoError",
-                                        "PathTooLong",
-                                        "FileBusy",
-                                        "DanglingLink",
-                                        "FileTooLarge",
-                                        "ForeignFile",
-                                        "ForeignLink",
-                                        "AccessNotKept",
-                                        "HardLinked",
-                                        "ForeignFolderLink",
-                                        "FolderReplaced",
-                                        "NameTaken",
-                                        "TemporaryFileReplaced",
-                                        "SavedFileReplaced",
-                                        "Other"};
-    return kind ? names[int(*kind)] : "success";
+    return kind ? std::string(failureKindRow(*kind).name) : "written";
 }
 
 // Removes what a row left, whatever modes it set.

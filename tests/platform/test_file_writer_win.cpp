@@ -152,7 +152,7 @@ TEST_CASE("a file that another program holds open is reported as busy and stays 
     {
         ChildProcess holder(L"hold \"" + target.native() + L"\"");
         REQUIRE(holder.readLine() == "ready");
-        CHECK(kindName(replace(target, Line)) == "busy");
+        CHECK(kindName(replace(target, Line)) == "FileBusy");
         CHECK(contentOf(target) == "old");
         CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"Мой пароль.txt"});
         CHECK(holder.finish() == 0);

@@ -80,6 +80,14 @@ private:
     NativePath m_path;
 };
 
+// What a write that went through tells beyond the file's name.
+struct WriteOutcome
+{
+    // The disk keeps no permissions: the new file could not be made readable by its owner alone, so
+    // anyone who reaches the disk may read it.
+    bool readableByAll = false;
+};
+
 // Writes whole files for the program. Each platform has its own; tests use the real one on real
 // folders.
 class FileWriter
@@ -97,8 +105,9 @@ public:
     // place leaves the old file as it was and nothing else behind, unless the error says where the
     // old and the new file are; once it has taken it, the write counts as done. Throws
     // FileWriteError; throws OldFileLeft when the file is written but the old one remains, and
-    // EmptiedFileLeft when it is written but an emptied temporary file remains.
-    virtual void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) = 0;
+    // EmptiedFileLeft when it is written but an emptied temporary file remains. A file written where
+    // the disk keeps no permissions is saved all the same, and the outcome says so.
+    virtual WriteOutcome replaceFile(const NativePath& target, std::span<const unsigned char> bytes) = 0;
 };
 
 } // namespace tamberly

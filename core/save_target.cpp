@@ -59,9 +59,12 @@ NativePath targetPath(const NativePath& folder, std::u16string_view fileName)
     return target;
 }
 
-std::u16string savedMessage(const NativePath& target)
+std::u16string savedMessage(const NativePath& target, const WriteOutcome& outcome)
 {
-    return std::u16string(texts::SavedText).append(shownPath(target));
+    std::u16string message = std::u16string(texts::SavedText).append(shownPath(target));
+    if (outcome.readableByAll)
+        (message += u'.').append(texts::ReadableByAllText);
+    return message;
 }
 
 std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int code)

@@ -27,8 +27,8 @@ std::optional<std::u16string_view> purposeRefusal(std::u16string_view purpose);
 // (a drive's root already ends in one). The folder is kept as the system spells it.
 NativePath targetPath(const NativePath& folder, std::u16string_view fileName);
 
-// The messages name the file as the user reads its path.
-std::u16string savedMessage(const NativePath& target);
+// The messages name the file as the user reads its path; a saved one says what its outcome tells.
+std::u16string savedMessage(const NativePath& target, const WriteOutcome& outcome = {});
 // The file is saved, but the old one is still there under another name.
 std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile);
 // The file is saved, but an emptied temporary file is still there.

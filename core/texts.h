@@ -78,6 +78,9 @@ inline constexpr std::u16string_view NotEncodable =
 
 // What the OK command tells the user.
 inline constexpr std::u16string_view SavedText = u"Ваш пароль сохранен в файле ";
+// After the saved text, the file and a full stop: the disk keeps no permissions.
+inline constexpr std::u16string_view ReadableByAllText =
+    u" Этот диск не хранит права доступа: файл может прочитать любой, кому доступен этот диск.";
 inline constexpr std::u16string_view CannotSaveText = u"Не удалось сохранить пароль в файле ";
 // After the saved text and the file: the old file, set aside to make room, could not be removed.
 inline constexpr std::u16string_view OldFileLeftText =

@@ -304,7 +304,7 @@ void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
 
 } // namespace
 
-void SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
+WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
     checkFileSizeLimit(bytes.size());
     const Place place = locate(fs::path(target), m_shown);
@@ -312,6 +312,7 @@ void SystemFileWriter::replaceFile(const NativePath& target, std::span<const uns
         replaceExisting(place, bytes);
     else
         createNew(place, bytes);
+    return {};
 }
 
 } // namespace tamberly

@@ -541,6 +541,22 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
     }
 }
 
+TEST_CASE("save dialog: a file saved on a disk that keeps no permissions is saved, and the message says so")
+{
+    SavingProgram program;
+    FakeSaveDialogView& dialog = program.openDialog();
+    program.fakes.files.outcome.readableByAll = true;
+    program.forgetSoFar();
+
+    dialog.pressOk();
+    CHECK(program.fakes.messages.shown ==
+          std::vector<ShownMessage>{{u"Ваш пароль сохранен в файле D:/MyPassword.txt. Этот диск не хранит права "
+                                     u"доступа: файл может прочитать любой, кому доступен этот диск.",
+                                     MessageStyle::Information, u"Tamberly"}});
+    CHECK(program.fakes.files.written.size() == 1);
+    CHECK(program.fakes.programEnd.ends == 1);
+}
+
 TEST_CASE("save dialog: a name that leaves the folder or a purpose that breaks the line writes nothing")
 {
     struct Row

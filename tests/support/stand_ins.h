@@ -289,7 +289,7 @@ struct WrittenFile
 class RecordingFileWriter final : public FileWriter
 {
 public:
-    void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override
+    WriteOutcome replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override
     {
         if (failure) {
             FileWriteError error(*failure, failureCode, oldFileMovedTo, newFileLeftAt);
@@ -302,6 +302,7 @@ public:
             throw OldFileLeft(*oldFileLeft);
         if (!emptiedFileLeftAt.empty())
             throw EmptiedFileLeft(emptiedFileLeftAt);
+        return outcome;
     }
 
     std::vector<WrittenFile> written;
@@ -314,6 +315,7 @@ public:
     NativePath emptiedFileLeftAt;
     // When set, every write is done and leaves the old file there.
     std::optional<NativePath> oldFileLeft;
+    WriteOutcome outcome; // what every write that goes through tells
 };
 
 // Windows-1251 for ASCII, the Cyrillic letters and "€", the characters the tests write; it refuses

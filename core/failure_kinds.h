@@ -43,6 +43,20 @@
     X(TemporaryFileReplaced, TemporaryFileReplacedReason)                                                  \
     /* after the rename the target's name leads to another file than the one written */                    \
     X(SavedFileReplaced, SavedFileReplacedReason)                                                          \
+    /* too many links on the way, or links that lead round in a circle */                                \
+    X(LinkLoop, LinkLoopReason)                                                                            \
+    /* the program or the system has as many files open as it may */                                      \
+    X(TooManyOpenFiles, TooManyOpenFilesReason)                                                            \
+    /* a network disk's server no longer knows the file or folder the program holds */                    \
+    X(StaleFile, StaleFileReason)                                                                          \
+    X(NetworkDown, NetworkDownReason)                                                                      \
+    X(OutOfMemory, OutOfMemoryReason)                                                                      \
+    /* the folder takes new files but lets none be replaced or removed */                                 \
+    X(AppendOnlyFolder, AppendOnlyFolderReason)                                                            \
+    /* the file is marked so that it cannot be changed */                                                 \
+    X(ReadOnlyFile, ReadOnlyFileReason)                                                                    \
+    /* a link of this user or root that has other names, one of which another user may have given it */   \
+    X(LinkWithOtherNames, LinkWithOtherNamesReason)                                                        \
     X(Other, SystemErrorReason)
 
 namespace tamberly {

@@ -523,6 +523,36 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
          u"Ваш пароль сохранен в файле D:/MyPassword.txt. Временный файл удалить не удалось, он остался под "
          u"именем D:/.tamberly-9.tmp. Пароля в нем нет, удалите его сами.",
          1, 1},
+        {"saved, a temporary file left that could not be emptied",
+         [](RecordingFileWriter& files) { files.unwipedFileLeftAt = pathOfText(u"D:/.tamberly-9.tmp"); },
+         u"Ваш пароль сохранен в файле D:/MyPassword.txt. Временный файл удалить не удалось, он остался под "
+         u"именем D:/.tamberly-9.tmp. В нем может быть пароль: удалите его сами как можно скорее.",
+         1, 1},
+        {"not saved, a temporary file left that could not be emptied",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::IoError;
+             files.unwipedFileLeftAt = pathOfText(u"D:/.tamberly-9.tmp");
+         },
+         u"Не удалось сохранить пароль в файле D:/MyPassword.txt: ошибка ввода-вывода. Временный файл удалить "
+         u"не удалось, он остался под именем D:/.tamberly-9.tmp. В нем может быть пароль: удалите его сами как "
+         u"можно скорее.",
+         0, 0},
+        {"the old content emptied, the new one not written whole",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::NoSpace;
+             files.standing = Standing::OldContentGone;
+         },
+         u"Запись пароля в файл D:/MyPassword.txt прервалась: на диске нет места. Прежнего содержимого в файле "
+         u"уже нет, а новый пароль в нем может быть не полностью.",
+         0, 0},
+        {"the new file in place, but not confirmed there",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::StaleFile;
+             files.standing = Standing::WrittenUnchecked;
+         },
+         u"Пароль записан в файл D:/MyPassword.txt, но убедиться, что он сохранен на диске под этим именем, не "
+         u"удалось: сетевой диск больше не находит эту папку или файл; откройте папку заново.",
+         0, 0},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)

@@ -26,8 +26,8 @@ public:
     // The two paths are given only when the old file could not be put back: where it is now, and the
     // file that holds the new bytes, kept so that neither is lost.
     FileWriteError(FailureKind kind, int code, NativePath oldFileMovedTo = {}, NativePath newFileLeftAt = {})
-        : std::runtime_error("file write failed (" + std::string(failureKindRow(kind).name) + ", system code " +
-                             std::to_string(code) + ")"),
+        : std::runtime_error("file write failed (" + std::string(failureKindRow(kind).name) +
+                             ", system code " + std::to_string(code) + ")"),
           m_kind(kind), m_code(code), m_oldFileMovedTo(std::move(oldFileMovedTo)),
           m_newFileLeftAt(std::move(newFileLeftAt))
     {

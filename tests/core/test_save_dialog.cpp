@@ -533,8 +533,10 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
              files.failure = FailureKind::IoError;
              files.unwipedFileLeftAt = pathOfText(u"D:/.tamberly-9.tmp");
          },
-         u"Не удалось сохранить пароль в файле D:/MyPassword.txt: ошибка ввода-вывода. Временный файл удалить "
-         u"не удалось, он остался под именем D:/.tamberly-9.tmp. В нем может быть пароль: удалите его сами как "
+         u"Не удалось сохранить пароль в файле D:/MyPassword.txt: ошибка ввода-вывода. Временный файл "
+         u"удалить "
+         u"не удалось, он остался под именем D:/.tamberly-9.tmp. В нем может быть пароль: удалите его сами "
+         u"как "
          u"можно скорее.",
          0, 0},
         {"the old content emptied, the new one not written whole",
@@ -542,7 +544,8 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
              files.failure = FailureKind::NoSpace;
              files.standing = Standing::OldContentGone;
          },
-         u"Запись пароля в файл D:/MyPassword.txt прервалась: на диске нет места. Прежнего содержимого в файле "
+         u"Запись пароля в файл D:/MyPassword.txt прервалась: на диске нет места. Прежнего содержимого в "
+         u"файле "
          u"уже нет, а новый пароль в нем может быть не полностью.",
          0, 0},
         {"the new file in place, but not confirmed there",
@@ -550,7 +553,8 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
              files.failure = FailureKind::StaleFile;
              files.standing = Standing::WrittenUnchecked;
          },
-         u"Пароль записан в файл D:/MyPassword.txt, но убедиться, что он сохранен на диске под этим именем, не "
+         u"Пароль записан в файл D:/MyPassword.txt, но убедиться, что он сохранен на диске под этим именем, "
+         u"не "
          u"удалось: сетевой диск больше не находит эту папку или файл; откройте папку заново.",
          0, 0},
     };
@@ -580,9 +584,10 @@ TEST_CASE("save dialog: a file saved on a disk that keeps no permissions is save
 
     dialog.pressOk();
     CHECK(program.fakes.messages.shown ==
-          std::vector<ShownMessage>{{u"Ваш пароль сохранен в файле D:/MyPassword.txt. Этот диск не хранит права "
-                                     u"доступа: файл может прочитать любой, кому доступен этот диск.",
-                                     MessageStyle::Information, u"Tamberly"}});
+          std::vector<ShownMessage>{
+              {u"Ваш пароль сохранен в файле D:/MyPassword.txt. Этот диск не хранит права "
+               u"доступа: файл может прочитать любой, кому доступен этот диск.",
+               MessageStyle::Information, u"Tamberly"}});
     CHECK(program.fakes.files.written.size() == 1);
     CHECK(program.fakes.programEnd.ends == 1);
 }

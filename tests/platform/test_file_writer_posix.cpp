@@ -91,6 +91,7 @@ enum class Moment {
     ReadingLink,    // the first link's text is read
     OpeningToWrite, // the first file is opened for more than its name
     Renaming,       // the first rename
+    Linking,        // the first file given a name by a link
 };
 
 std::string systemError(const char* what)
@@ -506,8 +507,7 @@ private:
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 const std::string name = event->len ? event->name : "";
-                if (made ? !name.starts_with(".tamberly-")
-                         : name != row.target || !(event->mask & IN_MOVED_TO))
+                if (made ? !name.starts_with(".tamberly-") : name != row.target)
                     continue;
                 ::kill(m_writer, SIGSTOP);
                 for (int wait = 0; !writerStopped() && wait < 10'000; ++wait)
@@ -531,6 +531,8 @@ private:
             return call.entry.nr == SYS_openat && (call.entry.args[2] & O_PATH) == 0;
         case Moment::Renaming:
             return call.entry.nr == SYS_renameat2 || call.entry.nr == SYS_renameat;
+        case Moment::Linking:
+            return call.entry.nr == SYS_linkat;
         default:
             return false;
         }
@@ -1002,7 +1004,7 @@ std::vector<Row> writerRows()
                  oldFile(s);
                  s.file("over", OldContent, 0640, s.writer);
              },
-         .failure = FailureKind::Other,
+         .failure = FailureKind::FileBusy,
          .needsRoot = true,
          .mount = Mount::FileOverTarget},
         // Another name for a file, which a user can give any file where hard links are not protected.
@@ -1079,7 +1081,7 @@ std::vector<Row> writerRows()
                  s.hardLink("MyPassword.txt", "root/link");
                  s.folder(01777, {0, 0});
              },
-         .failure = FailureKind::ForeignLink,
+         .failure = FailureKind::LinkWithOtherNames,
          .writer = Writer::Unprivileged,
          .needsRoot = true},
         // A folder on the way is a link: followed under the rule for the last name.
@@ -1127,12 +1129,13 @@ std::vector<Row> writerRows()
          .failure = FailureKind::ForeignFolderLink,
          .writer = Writer::Unprivileged,
          .needsRoot = true},
-        // The other user acts the moment the temporary file appears; a big file keeps the writer busy.
+        // The other user acts the moment the new file is to be named.
         {.name = "a name that appears during the save, in another user's folder, written by root",
          .prepare = [](const Scene& s) { s.folder(0755, s.other); },
          .failure = FailureKind::NameTaken,
          .bytes = 1 << 20,
          .needsRoot = true,
+         .moment = Moment::Linking,
          .meanwhile =
              [](const Scene& s, const std::string&) {
                  actAs(s.other, [&] {
@@ -1152,6 +1155,7 @@ std::vector<Row> writerRows()
          .bytes = 1 << 20,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
+         .moment = Moment::Linking,
          .meanwhile =
              [](const Scene& s, const std::string&) {
                  actAs(s.neighbour, [&] {
@@ -1200,6 +1204,7 @@ std::vector<Row> writerRows()
         {.name = "shared folder: the temporary file moved away",
          .prepare =
              [](const Scene& s) {
+                 oldFile(s, 0644);
                  s.folder(0777, {0, 0});
              },
          .failure = FailureKind::TemporaryFileReplaced,
@@ -1240,17 +1245,18 @@ std::vector<Row> writerRows()
          .changedMeanwhile = {"MyPassword.txt", "taken"}},
         // Checked as the writer's own, the temporary file goes before the rename: the folder is held,
         // so it is not a missing folder.
-        {.name = "shared folder: the temporary file moved away as it is renamed",
+        // A new file has no name until it is whole and synced, so nothing another user could move.
+        {.name = "shared folder: a new file has no name in the folder until it is given the target's",
          .prepare =
              [](const Scene& s) {
                  s.folder(0777, {0, 0});
              },
-         .failure = FailureKind::TemporaryFileReplaced,
+         .way = Way::Created,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
-         .moment = Moment::Renaming,
-         .meanwhile = moveTheTemporaryFile,
-         .changedMeanwhile = {"taken"}},
+         .moment = Moment::Linking,
+         .meanwhile = [](const Scene& s,
+                         const std::string&) { need(fs::is_empty(s.dir), "find the folder empty"); }},
         {.name = "shared folder: the temporary file moved away as it is renamed over the old file",
          .prepare =
              [](const Scene& s) {
@@ -1335,7 +1341,8 @@ std::vector<Row> writerRows()
              },
          .changedMeanwhile = {"sub", "sub/mine.txt", "sub/MyPassword.txt", "hers", "was",
                               "was/MyPassword.txt"}},
-        // A folder that keeps every name it was given: the temporary file cannot go.
+        // A folder that keeps every name it was given: no temporary name is made in it, as it could
+        // not go; a new file needs none.
         {.name = "append-only folder, the writer's own file",
          .prepare =
              [](const Scene& s) {
@@ -1343,22 +1350,19 @@ std::vector<Row> writerRows()
                  s.appendOnly(true);
              },
          .way = Way::InPlace,
-         .needsRoot = true,
-         .leavesEmptiedFile = true},
+         .needsRoot = true},
         {.name = "append-only folder, no file yet",
          .prepare = [](const Scene& s) { s.appendOnly(true); },
-         .failure = FailureKind::NoPermission,
-         .needsRoot = true,
-         .leavesEmptiedFile = true},
+         .way = Way::Created,
+         .needsRoot = true},
         {.name = "append-only folder, a file of another user's, written by root",
          .prepare =
              [](const Scene& s) {
                  s.file("MyPassword.txt", OldContent, 0604, s.other);
                  s.appendOnly(true);
              },
-         .failure = FailureKind::AccessNotKept,
-         .needsRoot = true,
-         .leavesEmptiedFile = true},
+         .failure = FailureKind::AppendOnlyFolder,
+         .needsRoot = true},
         {.name = "a folder name that is not UTF-8",
          .prepare = [](const Scene& s) { s.folder(0700, s.writer, "chosen\xff"); },
          .target = "chosen\xff/MyPassword.txt",

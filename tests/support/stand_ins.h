@@ -317,7 +317,7 @@ public:
     NativePath link; // the link on the way a failure names
     // An emptied temporary file left: beside a failure, or beside a write that is done.
     NativePath emptiedFileLeftAt;
-    NativePath unwipedFileLeftAt; // the same, not emptied
+    NativePath unwipedFileLeftAt;            // the same, not emptied
     Standing standing = Standing::OldIntact; // where a failure leaves things
     // When set, every write is done and leaves the old file there.
     std::optional<NativePath> oldFileLeft;

@@ -158,6 +158,8 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
         writeAll(fd, bytes);
         if (::fstat(fd, &made) != 0)
             failWithErrno();
+        // Made private, a file that is not is on a disk that keeps no permissions.
+        outcome.readableByAll = readableByAll(fd, S_IRUSR | S_IWUSR, ::geteuid());
         // The user's own file: its group first, as a change of group clears the set-id bits that
         // the mode then restores.
         if (!foreign && made.st_gid != old.st_gid &&
@@ -172,8 +174,6 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
             return InPlaceInstead{FailureKind::AccessNotKept, temporary->discard()};
         if (!foreign && retried([&] { return ::fchmod(fd, mode); }) != 0)
             failWithErrno();
-        if (!foreign)
-            outcome.readableByAll = readableByAll(fd, mode, old.st_uid);
         sync(fd);
         // The temporary name lives only for the exchange.
         if (!temporary->named())
@@ -199,7 +199,6 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
         if (retried([&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0 ||
             retried([&] { return ::fchmod(fd, mode); }) != 0)
             failUnchecked(errno);
-        outcome.readableByAll = readableByAll(fd, mode, old.st_uid);
         if (retried([&] { return ::fsync(fd); }) != 0)
             failUnchecked(errno);
     }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -80,7 +82,7 @@ Ids stranger()
 // Who writes. Unprivileged is another user's effective ids when the test runs as root, so folder
 // and file modes apply; otherwise the test's own user.
 enum class Writer { Self, Unprivileged };
-enum class Mount { None, FullTmpfs, ReadOnlyTmpfs, FileOverTarget };
+enum class Mount { None, FullTmpfs, ReadOnlyTmpfs, FileOverTarget, Ntfs };
 // How a successful write must have reached the file.
 enum class Way { Created, Replaced, InPlace };
 // When another user acts. The first two are seen in the folder; the others mark no event there, so
@@ -227,7 +229,9 @@ struct Row
     Moment moment = Moment::TemporaryFileMade;
     std::function<void(const Scene&, const std::string&)> meanwhile = nullptr;
     std::vector<std::string> changedMeanwhile = {};
-    bool leavesEmptiedFile = false; // a temporary file the folder does not let go, emptied
+    bool leavesEmptiedFile = false;          // a temporary file the folder does not let go, emptied
+    std::vector<std::string> sweptAway = {}; // what an earlier save left, gone afterwards
+    bool readableByAll = false;              // the disk keeps no permissions, and the write says so
 };
 
 const std::string OldContent = "old:Rer\r\n";
@@ -406,6 +410,7 @@ struct Outcome
     std::string skipped; // why the row could not run here
     std::optional<FailureKind> failure;
     std::string emptiedFileLeft; // in the folder, as the error or the finished write names it
+    bool readableByAll = false;
     Snapshot before;
     Snapshot after;
 };
@@ -580,6 +585,21 @@ private:
     pid_t m_pid = -1;
 };
 
+[[noreturn]] void report(int fd, char tag, const std::string& body);
+
+// A small NTFS image mounted over the folder by ntfs-3g with its defaults, as a shared data partition
+// is: every file root's and open to all, whatever mode it is given.
+void mountNtfs(const Scene& scene, int fd)
+{
+    const fs::path image = scene.dir.parent_path() / "disk.img";
+    const std::string quoted = " '" + image.string() + "'";
+    if (std::system(
+            ("truncate -s 8M" + quoted + " && mkntfs -F -Q -q" + quoted + " >/dev/null 2>&1").c_str()) != 0)
+        report(fd, 'S', "no mkntfs to make an NTFS image");
+    if (std::system(("ntfs-3g" + quoted + " '" + scene.dir.string() + "' >/dev/null 2>&1").c_str()) != 0)
+        report(fd, 'S', "ntfs-3g cannot mount the image here");
+}
+
 [[noreturn]] void report(int fd, char tag, const std::string& body)
 {
     const std::string message = tag + body;
@@ -600,10 +620,12 @@ private:
             if (::unshare(CLONE_NEWNS) != 0)
                 report(fd, 'S', systemError("no mount namespace"));
             if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                (row.mount != Mount::FileOverTarget &&
+                (row.mount != Mount::FileOverTarget && row.mount != Mount::Ntfs &&
                  ::mount("tmpfs", scene.dir.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0))
                 report(fd, 'S', systemError("no tmpfs"));
         }
+        if (row.mount == Mount::Ntfs)
+            mountNtfs(scene, fd);
         try {
             row.prepare(scene);
         } catch (const Unsupported& unsupported) {
@@ -649,7 +671,7 @@ private:
         }
         const auto inFolder = [&](const NativePath& path) { return fs::path(path).filename().string(); };
         try {
-            SystemFileWriter().replaceFile(target, bytes);
+            outcome.readableByAll = SystemFileWriter().replaceFile(target, bytes).readableByAll;
         } catch (const FileWriteError& error) {
             outcome.failure = error.kind();
             outcome.emptiedFileLeft = inFolder(error.emptiedFileLeftAt());
@@ -665,6 +687,8 @@ private:
                 report(fd, miss.unsupported ? 'S' : 'E', miss.why);
         }
         outcome.after = snapshot(scene.dir, target);
+        if (row.mount == Mount::Ntfs)
+            ::umount2(scene.dir.c_str(), MNT_DETACH);
         try {
             scene.appendOnly(false);
         } catch (const Unsupported&) {
@@ -674,6 +698,7 @@ private:
         wire.put(std::uint64_t{outcome.failure.has_value()});
         wire.put(std::uint64_t(outcome.failure.value_or(FailureKind::Other)));
         wire.put(outcome.emptiedFileLeft);
+        wire.put(std::uint64_t{outcome.readableByAll});
         wire.put(outcome.before);
         wire.put(outcome.after);
         report(fd, 'R', wire.bytes());
@@ -725,6 +750,7 @@ Outcome run(const Row& row, const Scene& scene)
     if (failed)
         outcome.failure = kind;
     outcome.emptiedFileLeft = wire.text();
+    outcome.readableByAll = wire.number() != 0;
     outcome.before = wire.snapshot();
     outcome.after = wire.snapshot();
     return outcome;
@@ -1363,6 +1389,79 @@ std::vector<Row> writerRows()
              },
          .failure = FailureKind::AppendOnlyFolder,
          .needsRoot = true},
+        // The folder holds what a save that died left: wiped and removed by the next save, unless a
+        // running save holds it.
+        {.name = "a temporary file a save that died left is wiped and removed",
+         .prepare = [](const Scene& s) { s.file(".tamberly-42.tmp", std::string(7, 'n'), 0600, s.writer); },
+         .way = Way::Created,
+         .sweptAway = {".tamberly-42.tmp"}},
+        {.name = "a temporary file a running save holds stays",
+         .prepare =
+             [](const Scene& s) {
+                 s.file(".tamberly-42.tmp", "held", 0600, s.writer);
+                 // Held by the child until it ends, as a running save holds its own.
+                 const int held = ::open((s.dir / ".tamberly-42.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+                 need(held >= 0 && ::flock(held, LOCK_EX) == 0, "hold the file");
+             },
+         .way = Way::Created},
+        {.name = "another user's file named as a temporary one stays",
+         .prepare = [](const Scene& s) { s.file(".tamberly-42.tmp", "theirs", 0644, s.other); },
+         .way = Way::Created,
+         .needsRoot = true},
+        {.name = "a disk that keeps no permissions: saved, and told that anyone may read it",
+         .prepare = nothing,
+         .way = Way::Created,
+         .needsRoot = true,
+         .mount = Mount::Ntfs,
+         .readableByAll = true},
+        {.name = "a disk that keeps no permissions: a replaced file, told the same",
+         .prepare =
+             [](const Scene& s) {
+                 need(bool(std::ofstream(s.dir / "MyPassword.txt") << OldContent), "write");
+             },
+         .needsRoot = true,
+         .mount = Mount::Ntfs,
+         .readableByAll = true},
+        // The old file removed and another put under its name as the new one is renamed in: the
+        // exchange brings the other file out, and it goes back.
+        {.name = "shared folder: a name planted as the replaced file is renamed in",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s, 0644);
+                 s.folder(0777, {0, 0});
+             },
+         .failure = FailureKind::NameTaken,
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::Renaming,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     need(::unlink((s.dir / "MyPassword.txt").c_str()) == 0, "remove the old file");
+                     need(bool(std::ofstream(s.dir / "MyPassword.txt") << "theirs"), "plant a file");
+                 });
+             },
+         .changedMeanwhile = {"MyPassword.txt"}},
+        // Root replacing another user's file hands it over only once it is in place: until then
+        // that user cannot open it.
+        {.name = "another user's file replaced by root: the new file is not theirs before it is in place",
+         .prepare =
+             [](const Scene& s) {
+                 s.file("MyPassword.txt", OldContent, 0640, s.other);
+                 s.folder(0755, s.other);
+             },
+         .needsRoot = true,
+         .moment = Moment::Renaming,
+         .meanwhile =
+             [](const Scene& s, const std::string& temporary) {
+                 need(!temporary.empty(), "find the temporary file");
+                 actAs(s.other, [&] {
+                     const int fd = ::open((s.dir / temporary).c_str(), O_RDONLY | O_CLOEXEC);
+                     if (fd >= 0)
+                         ::close(fd);
+                     need(fd < 0, "be kept out of the temporary file");
+                 });
+             }},
         {.name = "a folder name that is not UTF-8",
          .prepare = [](const Scene& s) { s.folder(0700, s.writer, "chosen\xff"); },
          .target = "chosen\xff/MyPassword.txt",
@@ -1422,6 +1521,11 @@ void checkRows(bool asRoot)
             }
             // A temporary file the folder would not let go is left empty, and named.
             std::vector<std::string> except = row.changedMeanwhile;
+            for (const std::string& name : row.sweptAway) {
+                CHECK_MESSAGE(outcome.after.tree.count(name) == 0, name, " is still there");
+                except.push_back(name);
+            }
+            CHECK(outcome.readableByAll == row.readableByAll);
             CHECK(!outcome.emptiedFileLeft.empty() == row.leavesEmptiedFile);
             if (row.leavesEmptiedFile) {
                 const auto left = outcome.after.tree.find(outcome.emptiedFileLeft);
@@ -1457,12 +1561,18 @@ void checkRows(bool asRoot)
             switch (row.way) {
             case Way::Created:
                 CHECK(was.type == '-');
+                // A folder's default access list gives the new file no named entries.
+                CHECK(now.attributes.find("system.posix_acl_access") == std::string::npos);
+                if (row.readableByAll)
+                    break;
                 CHECK(now.mode == 0600);
                 CHECK(now.uid == scene.writer.uid);
                 break;
             case Way::Replaced:
             case Way::InPlace:
                 CHECK(was.type == 'f');
+                if (row.readableByAll)
+                    break;
                 CHECK(now.mode == was.mode);
                 CHECK(now.uid == was.uid);
                 CHECK(now.gid == was.gid);

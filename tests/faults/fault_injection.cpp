@@ -46,6 +46,7 @@ constexpr Injected Faults[] = {
 };
 
 constexpr uid_t Nobody = 65534;
+constexpr std::uintmax_t MaxScanned = 1 << 20;
 
 std::string randomText(std::size_t length)
 {
@@ -130,7 +131,7 @@ public:
 
     Launch launch(const std::string& line, std::size_t callLimit) const
     {
-        Launch launch{m_driver, {m_target.native(), hex(line)}, {}, m_target.filename().native(), callLimit};
+        Launch launch{m_driver, {m_target.native(), hex(line)}, {}, m_target.native(), callLimit};
         if (m_setup == Setup::InPlace && ::geteuid() == 0) {
             launch.args.push_back(std::to_string(Nobody));
             launch.args.push_back(std::to_string(Nobody));
@@ -176,6 +177,10 @@ std::vector<fs::path> holding(const std::string& text, const std::vector<fs::pat
     std::vector<fs::path> found;
     const auto look = [&](const fs::path& path) {
         if (std::find(exclude.begin(), exclude.end(), path) != exclude.end())
+            return;
+        std::error_code error;
+        // A leftover of the save is a line long; the shared folders may hold large files of others.
+        if (fs::file_size(path, error) > MaxScanned || error)
             return;
         if (const auto content = contentOf(path); content && content->find(text) != std::string::npos)
             found.push_back(path);
@@ -245,6 +250,8 @@ std::vector<std::string> check(const Bench& bench, const Tokens& tokens, const T
         broken.push_back("the target is " + state);
     if (save.endless)
         broken.push_back("the save went on without end");
+    if (save.durability.namedUnsynced)
+        broken.push_back("the target's name was given to unsynced data, which a power cut could empty");
 
     std::vector<fs::path> announced{bench.target()};
     if (!save.killed && !save.endless) {

@@ -233,12 +233,17 @@ void need(bool done, const char* what)
 
 } // namespace
 
-bool Durability::holds(const FileId& file, const std::optional<FileId>& folder) const
+bool Durability::synced(const FileId& file) const
 {
     const auto changed = lastChange.find(file);
     const auto synced = lastSync.find(file);
     const long fileSync = std::max(synced == lastSync.end() ? -1 : synced->second, lastSyncAll);
-    if (changed == lastChange.end() || fileSync < changed->second)
+    return changed == lastChange.end() || fileSync > changed->second;
+}
+
+bool Durability::holds(const FileId& file, const std::optional<FileId>& folder) const
+{
+    if (!lastChange.contains(file) || !synced(file))
         return false;
     if (lastNaming < 0 || !folder)
         return true;
@@ -302,6 +307,7 @@ TracedSave traceSave(const Launch& launch, const std::optional<Fault>& fault)
     Call current{};
     bool counted = false;
     bool namesTarget = false;
+    const std::string targetName = launch.target.substr(launch.target.rfind('/') + 1);
     int signal = 0;
     for (;;) {
         need(::ptrace(PTRACE_SYSCALL, pid, nullptr, signal) == 0 || errno == ESRCH, "resume the driver");
@@ -333,7 +339,7 @@ TracedSave traceSave(const Launch& launch, const std::optional<Fault>& fault)
             save.calls.push_back(current);
             if (const int named = namedArgument(current); named >= 0) {
                 const std::string name = textAt(pid, current.args[static_cast<std::size_t>(named)]);
-                namesTarget = name.substr(name.rfind('/') + 1) == launch.targetName;
+                namesTarget = name.substr(name.rfind('/') + 1) == targetName;
             }
             if (save.calls.size() > launch.callLimit) {
                 save.endless = true;
@@ -366,8 +372,13 @@ TracedSave traceSave(const Launch& launch, const std::optional<Fault>& fault)
             int fdArgument = 0;
             const Effect effect = effectOf(current, fdArgument);
             if (effect == Effect::Naming) {
-                if (namesTarget)
+                if (namesTarget) {
                     save.durability.lastNaming = sequence;
+                    struct stat named = {};
+                    if (::lstat(launch.target.c_str(), &named) == 0 &&
+                        !save.durability.synced({named.st_dev, named.st_ino}))
+                        save.durability.namedUnsynced = true;
+                }
             } else if (effect == Effect::SyncAll) {
                 save.durability.lastSyncAll = sequence;
             } else if (effect != Effect::None) {

@@ -43,7 +43,12 @@ struct Durability
     std::map<FileId, long> lastSync;   // the last successful fsync or fdatasync
     long lastNaming = -1;              // the last successful rename, link or creating open of the target
     long lastSyncAll = -1;             // sync or syncfs
+    // The target's name was given to a file whose last change was not synced yet: a power cut then
+    // could leave the name on an empty or short file.
+    bool namedUnsynced = false;
 
+    // Whether the file's last change in the run, if it had one, was synced.
+    bool synced(const FileId& file) const;
     // Whether the file's last change and, when given, the folder's last new name have been synced.
     bool holds(const FileId& file, const std::optional<FileId>& folder) const;
 };
@@ -63,7 +68,7 @@ struct Launch
     std::string driver;
     std::vector<std::string> args;
     std::vector<std::string> env; // NAME=value, the whole environment
-    std::string targetName;       // the target's own name in its folder
+    std::string target;           // the target's path, as the driver is given it
     std::size_t callLimit;        // past this many file-system calls the run is taken as endless
 };
 

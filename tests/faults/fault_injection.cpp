@@ -210,6 +210,15 @@ std::vector<fs::path> holding(const std::string& text, const std::vector<fs::pat
     return found;
 }
 
+// A little before now: the kernel stamps files with a coarser clock than it reads.
+timespec runStart()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    --now.tv_sec;
+    return now;
+}
+
 std::string describe(const std::optional<std::string>& content, const Tokens& tokens)
 {
     if (!content)
@@ -332,8 +341,7 @@ int runSetup(Setup setup, const fs::path& root, const std::string& driver)
     bench.reset();
     struct stat before = {};
     ::stat(bench.target().c_str(), &before);
-    timespec since = {};
-    ::clock_gettime(CLOCK_REALTIME, &since);
+    timespec since = runStart();
     const TracedSave map = traceSave(bench.launch(tokens.newLine, 100000), std::nullopt);
     int failed = 0;
     for (const std::string& problem : check(bench, tokens, map, {"no fault", 0, FailureKind::Other}, since)) {
@@ -358,7 +366,7 @@ int runSetup(Setup setup, const fs::path& root, const std::string& driver)
     for (std::size_t at = 1; at <= map.calls.size(); ++at) {
         for (const Injected& injected : Faults) {
             bench.reset();
-            ::clock_gettime(CLOCK_REALTIME, &since);
+            since = runStart();
             const TracedSave save = traceSave(bench.launch(tokens.newLine, limit), Fault{at, injected.error});
             const std::vector<std::string> problems = check(bench, tokens, save, injected, since);
             for (const std::string& problem : problems)

@@ -241,7 +241,7 @@ std::string shown(const fs::path& path, const fs::path& root)
 
 std::string callText(const Call& call)
 {
-    return callName(call.number) + "(" + std::to_string(static_cast<long long>(call.args[0])) + ", ...)";
+    return callName(call.number) + "(" + std::to_string(static_cast<int>(call.args[0])) + ", ...)";
 }
 
 // Checks one run; every invariant it broke, in words.
@@ -280,16 +280,14 @@ std::vector<std::string> check(const Bench& bench, const Tokens& tokens, const T
             const int code = std::atoi(told[2].c_str());
             const bool saysWhere = !told[3].empty() || !told[4].empty();
             if (!saysWhere && !isOld)
-                broken.push_back("told failed (kind " + told[1] + ", code " + told[2] +
-                                 "), but the target is " + state);
+                broken.push_back("told failed, but the target is " + state);
             if (!told[4].empty()) {
                 announced.push_back(told[4]);
                 if (contentOf(told[4]) != tokens.newLine)
                     broken.push_back("the file named as holding the new line does not hold it");
             }
             if (injected.error == EINTR)
-                broken.push_back("EINTR was not retried: told failed (kind " + told[1] + ", code " + told[2] +
-                                 ")");
+                broken.push_back("EINTR was not retried: told failed");
             else if (injected.error != 0 &&
                      (code != injected.error || kind != static_cast<int>(injected.told)))
                 broken.push_back("told kind " + told[1] + " with code " + told[2] + " for " + injected.name);
@@ -364,16 +362,26 @@ int runSetup(Setup setup, const fs::path& root, const std::string& driver)
 
     const std::size_t limit = map.calls.size() * 10 + 100;
     for (std::size_t at = 1; at <= map.calls.size(); ++at) {
+        // The faults that broke each invariant at this call, so one line names them all.
+        std::vector<std::pair<std::string, std::string>> found;
         for (const Injected& injected : Faults) {
             bench.reset();
             since = runStart();
             const TracedSave save = traceSave(bench.launch(tokens.newLine, limit), Fault{at, injected.error});
             const std::vector<std::string> problems = check(bench, tokens, save, injected, since);
-            for (const std::string& problem : problems)
-                say("call " + std::to_string(at) + " " + callText(map.calls[at - 1]) + ", " + injected.name +
-                    ": " + problem);
+            for (const std::string& problem : problems) {
+                const auto same = std::find_if(found.begin(), found.end(),
+                                               [&](const auto& entry) { return entry.first == problem; });
+                if (same == found.end())
+                    found.emplace_back(problem, injected.name);
+                else
+                    same->second += std::string("/") + injected.name;
+            }
             failed += problems.empty() ? 0 : 1;
         }
+        for (const auto& [problem, faults] : found)
+            say("call " + std::to_string(at) + " " + callText(map.calls[at - 1]) + ", " + faults + ": " +
+                problem);
     }
     bench.reset();
     ::chmod(bench.folder().c_str(), 0755);

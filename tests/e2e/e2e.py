@@ -1701,6 +1701,120 @@ def scenario_screenshots(s, context):
     print(f"screenshots: {main_png} {long_png} {save_png}")
 
 
+# Killed mid-save ---------------------------------------------------------------------------------
+
+PTRACE_SYSCALL, PTRACE_SEIZE, PTRACE_INTERRUPT, PTRACE_GET_SYSCALL_INFO = 24, 0x4206, 0x4207, 0x420E
+PTRACE_O_TRACESYSGOOD, PTRACE_EVENT_STOP, WALL = 1, 128, 0x40000000
+# x86_64: rename, link, renameat, linkat, renameat2.
+NAMING_CALLS = {82, 86, 264, 265, 316}
+
+
+class KillAtNaming:
+    """Traces the program's main thread, the one that saves, and kills the program as it enters its
+    first rename or link: the new file is written and synced, but the save has not named it yet."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.result = None
+        self.attached = threading.Event()
+        self.thread = threading.Thread(target=self._trace, daemon=True)
+        self.thread.start()
+        check(self.attached.wait(timeout=10), "the tracer did not attach")
+        check(self.result is None, self.result or "")
+
+    def _trace(self):
+        # Every request to a tracee comes from the thread that attached to it.
+        libc = ctypes.CDLL(None, use_errno=True)
+        ptrace = libc.ptrace
+        ptrace.restype = ctypes.c_long
+
+        def request(what, data=0, address=0):
+            if ptrace(ctypes.c_long(what), ctypes.c_long(self.pid), ctypes.c_void_p(address),
+                      ctypes.c_void_p(data)) < 0:
+                raise OSError(ctypes.get_errno(), os.strerror(ctypes.get_errno()))
+        try:
+            request(PTRACE_SEIZE, PTRACE_O_TRACESYSGOOD)
+            request(PTRACE_INTERRUPT)
+        except OSError as error:
+            self.result = f"the program could not be traced: {error}"
+            self.attached.set()
+            return
+        self.attached.set()
+        info = ctypes.create_string_buffer(88)
+        inject = 0
+        while True:
+            _, status = os.waitpid(self.pid, WALL)
+            if os.WIFEXITED(status) or os.WIFSIGNALED(status):
+                # The program is this process's child: the tracer's wait reaps it.
+                killed = os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGKILL
+                if self.result == "killed" and not killed:
+                    self.result = f"the program ended with status {status}, not killed"
+                self.result = self.result or "the program ended before it named a file"
+                return
+            stop = os.WSTOPSIG(status)
+            if stop == signal.SIGTRAP | 0x80:
+                ptrace(ctypes.c_long(PTRACE_GET_SYSCALL_INFO), ctypes.c_long(self.pid), ctypes.c_void_p(88), info)
+                op, number = info.raw[0], struct.unpack_from("Q", info.raw, 24)[0]
+                if op == 1 and number in NAMING_CALLS:
+                    os.kill(self.pid, signal.SIGKILL)
+                    self.result = "killed"
+            elif status >> 16 != PTRACE_EVENT_STOP and stop != signal.SIGTRAP:
+                inject = stop
+            try:
+                request(PTRACE_SYSCALL, inject)
+            except OSError:
+                pass  # killed meanwhile; the wait reports it
+            inject = 0
+
+    def outcome(self):
+        self.thread.join(timeout=60)
+        check(not self.thread.is_alive(), "the save neither named a file nor ended within 60 s")
+        check(self.result == "killed", self.result)
+
+
+def files_holding(folders, text, since):
+    """The files among the folders that hold the text; in /tmp and /dev/shm only those changed since."""
+    found = []
+    for folder, changed_only in [(folder, False) for folder in folders] + [("/tmp", True), ("/dev/shm", True)]:
+        for root, _, names in os.walk(folder):
+            for name in names:
+                path = os.path.join(root, name)
+                try:
+                    status = os.lstat(path)
+                    old = changed_only and max(status.st_mtime, status.st_ctime) < since
+                    if not stat.S_ISREG(status.st_mode) or old:
+                        continue
+                    with open(path, "rb") as file:
+                        if text in file.read():
+                            found.append(path)
+                except OSError:
+                    continue
+    return found
+
+
+def scenario_killed_saving(s, _):
+    """The program is killed as its save is about to name the new file: MyPassword.txt is absent or
+    whole, and no other file holds the password, in the home, runtime and working folders or in
+    /tmp."""
+    if os.geteuid() != 0:
+        raise Skip("only root may trace the program, which is not dumpable")
+    since = time.time()
+    s.generate()
+    _, password = copy_password(s)
+    line = PURPOSE_1251 + b":" + password.encode("ascii") + b"\r\n"
+    dialog = s.dialog()
+    killer = KillAtNaming(s.program.pid)
+    s.click(dialog, SAVE["cmdOK"])
+    killer.outcome()
+    target = os.path.join(s.home, "MyPassword.txt")
+    if os.path.lexists(target):
+        with open(target, "rb") as file:
+            content = file.read()
+        check(content == line, f"MyPassword.txt holds {content!r}, not the whole line")
+    left = [path for path in files_holding([s.home, s.runtime, s.work], line[:-2], since) if path != target]
+    check(not left, f"files left with the password: {left}")
+
+
 def main():
     if len(sys.argv) < 4:
         print(__doc__, file=sys.stderr)

@@ -34,15 +34,15 @@ int exchange(int folder, const std::string& one, const std::string& other)
 void rewriteInPlace(Descriptor& file, std::span<const unsigned char> bytes)
 {
     const int fd = file.get();
+    // Space is reserved without changing the length, so the file never holds zeros after the old or
+    // the new bytes. Where the file system cannot reserve space the write goes ahead unreserved.
     const auto reserve = [&] {
-        if (bytes.empty())
+        if (bytes.empty() || retried([&] {
+                                 return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0,
+                                                    static_cast<off_t>(bytes.size()));
+                             }) == 0)
             return 0;
-        int result = EINTR;
-        while (result == EINTR)
-            result = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
-        // Where the file system cannot reserve space (and a write-only file cannot be probed block
-        // by block) the write goes ahead unreserved.
-        return result == EOPNOTSUPP || result == EINVAL || result == EBADF ? 0 : result;
+        return errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL || errno == EBADF ? 0 : errno;
     };
     if (const int reserved = reserve(); reserved != 0)
         fail(reserved);
@@ -51,7 +51,7 @@ void rewriteInPlace(Descriptor& file, std::span<const unsigned char> bytes)
     try {
         if (const int reserved = reserve(); reserved != 0)
             fail(reserved);
-        if (::lseek(fd, 0, SEEK_SET) != 0)
+        if (retried([&] { return ::lseek(fd, 0, SEEK_SET); }) != 0)
             failWithErrno();
         writeAll(fd, bytes);
         sync(fd);
@@ -97,35 +97,42 @@ std::optional<InPlaceInstead> refusedChange(int folder, int code, std::optional<
 }
 
 // Puts the new file in the old one's place by an exchange, so a name planted meanwhile is never
-// overwritten: what comes out must be the old file opened at the start, or the two go back.
-// Returns whether the old file is left under the temporary name.
-bool exchangeFor(TemporaryFile& temporary, const Place& place, const struct stat& old)
+// overwritten; where the file system has no exchange, by a rename just after the name is looked at.
+// False, with errno set, when the system refused; the new file is in place when it returns true.
+bool putInPlace(TemporaryFile& temporary, const Place& place, const struct stat& old, bool& exchanged)
 {
     const int folder = place.folder.get();
-    if (exchange(folder, temporary.name(), place.name) != 0) {
-        if (errno != EINVAL && errno != ENOSYS)
-            failRenaming(folder, place.name);
-        // A file system without the exchange: the name is looked at just before the rename.
-        struct stat now = {};
-        if (::fstatat(folder, place.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(now, old))
-            refuse(FailureKind::NameTaken);
-        if (retried([&] {
-                return ::renameat(folder, temporary.name().c_str(), folder, place.name.c_str());
-            }) != 0)
-            failRenaming(folder, place.name);
+    exchanged = exchange(folder, temporary.name(), place.name) == 0;
+    if (exchanged) {
         temporary.keep();
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
         return false;
-    }
-    struct stat out = {};
-    if (::fstatat(folder, temporary.name().c_str(), &out, AT_SYMLINK_NOFOLLOW) != 0)
-        failUnchecked(errno);
-    if (!sameFile(out, old)) {
-        if (exchange(folder, temporary.name(), place.name) != 0)
-            failUnchecked(errno);
+    struct stat now = {};
+    if (statAt(folder, place.name.c_str(), &now) != 0 || !sameFile(now, old))
         refuse(FailureKind::NameTaken);
-    }
+    if (retried([&] { return ::renameat(folder, temporary.name().c_str(), folder, place.name.c_str()); }) !=
+        0)
+        return false;
     temporary.keep();
     return true;
+}
+
+// What came out of the exchange must be the old file opened at the start; a file planted under the
+// name meanwhile goes back, and the new one with it.
+void checkExchanged(TemporaryFile& temporary, const Place& place, const struct stat& old)
+{
+    const int folder = place.folder.get();
+    struct stat out = {};
+    if (statAt(folder, temporary.name().c_str(), &out) != 0)
+        failUnchecked(errno);
+    if (sameFile(out, old))
+        return;
+    if (exchange(folder, temporary.name(), place.name) != 0)
+        failUnchecked(errno);
+    temporary.unkeep();
+    refuse(FailureKind::NameTaken);
 }
 
 // A new file with the old one's owner, group, mode and attributes takes its name. The new file is
@@ -152,11 +159,11 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
     const int fd = temporary->fd();
     const bool foreign = old.st_uid != ::geteuid(); // root, replacing another user's file
     const mode_t mode = old.st_mode & 07777;
-    bool oldLeft = false;
+    bool exchanged = false;
     struct stat made = {};
     try {
         writeAll(fd, bytes);
-        if (::fstat(fd, &made) != 0)
+        if (statOf(fd, &made) != 0)
             failWithErrno();
         // Made private, a file that is not is on a disk that keeps no permissions.
         outcome.readableByAll = readableByAll(fd, S_IRUSR | S_IWUSR, ::geteuid());
@@ -180,20 +187,19 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
             temporary->giveName();
         // Another name for it would be another user's way in once the mode widens.
         temporary->checkOwn();
-        try {
-            oldLeft = exchangeFor(*temporary, place, old);
-        } catch (const FileWriteError& error) {
-            if (auto instead = refusedChange(folder, error.code(), temporary->discard()))
+        if (!putInPlace(*temporary, place, old, exchanged)) {
+            if (auto instead = refusedChange(folder, errno, temporary->discard()))
                 return instead;
-            throw;
+            failRenaming(folder, place.name);
         }
+        if (exchanged)
+            checkExchanged(*temporary, place, old);
     } catch (FileWriteError& error) {
         failLeaving(*temporary, place, error);
     }
     // The old file came out under the temporary name: it goes, or it is told to be there.
     const std::string oldName = temporary->name();
-    if (oldLeft && retried([&] { return ::unlinkat(folder, oldName.c_str(), 0); }) == 0)
-        oldLeft = false;
+    const bool oldLeft = exchanged && retried([&] { return ::unlinkat(folder, oldName.c_str(), 0); }) != 0;
     checkPlaced(place, made, fd);
     if (foreign) {
         if (retried([&] { return ::fchown(fd, old.st_uid, old.st_gid); }) != 0 ||
@@ -202,7 +208,7 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
         if (retried([&] { return ::fsync(fd); }) != 0)
             failUnchecked(errno);
     }
-    syncFolder(folder);
+    syncFolder(folder, fd);
     if (oldLeft)
         throw OldFileLeft((place.folderPath / oldName).native());
     return std::nullopt;
@@ -219,7 +225,7 @@ WriteOutcome replaceExisting(const Place& place, std::span<const unsigned char> 
         refuse(FailureKind::ForeignFile);
     Descriptor file = openOld(place);
     struct stat old = {};
-    if (::fstat(file.get(), &old) != 0)
+    if (statOf(file.get(), &old) != 0)
         failWithErrno();
     // Another file may have been put there since it was looked at: a regular one is a name another
     // took meanwhile, not a folder or a device.
@@ -245,7 +251,7 @@ WriteOutcome replaceExisting(const Place& place, std::span<const unsigned char> 
         // and only under its one name.
         if (old.st_uid != self)
             refuse(instead->refusal);
-        if (::fstat(file.get(), &old) != 0)
+        if (statOf(file.get(), &old) != 0)
             failWithErrno();
         if (old.st_nlink > 1)
             refuse(FailureKind::HardLinked);

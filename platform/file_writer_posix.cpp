@@ -36,7 +36,7 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
         struct stat listed = {};
         struct stat reached = {};
         // A look that fails says nothing of the folder: it is told as the failure it is.
-        if (held >= 0 && (::fstat(held, &listed) != 0 || ::fstat(place.folder.get(), &reached) != 0))
+        if (held >= 0 && (statOf(held, &listed) != 0 || statOf(place.folder.get(), &reached) != 0))
             failWithErrno();
         if (held >= 0 && !sameFile(listed, reached))
             refuse(FailureKind::FolderReplaced);
@@ -55,7 +55,7 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
             failWithErrno();
         }
         struct stat status = {};
-        if (::fstat(last.get(), &status) != 0)
+        if (statOf(last.get(), &status) != 0)
             failWithErrno();
         if (S_ISLNK(status.st_mode)) {
             if (const std::optional<FailureKind> refusal = followRefusal(place.folder.get(), status))
@@ -83,7 +83,7 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
 void checkPlaced(const Place& place, const struct stat& written, int fd)
 {
     struct stat named = {};
-    const bool looked = ::fstatat(place.folder.get(), place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool looked = statAt(place.folder.get(), place.name.c_str(), &named) == 0;
     if (!looked && errno != ENOENT)
         failUnchecked(errno);
     if (!looked || !sameFile(named, written)) {
@@ -96,7 +96,7 @@ void checkPlaced(const Place& place, const struct stat& written, int fd)
 bool readableByAll(int fd, mode_t given, uid_t owner)
 {
     struct stat made = {};
-    if (::fstat(fd, &made) != 0)
+    if (statOf(fd, &made) != 0)
         failWithErrno();
     return (made.st_mode & (S_IRWXG | S_IRWXO) & ~given) != 0 || made.st_uid != owner;
 }
@@ -166,7 +166,7 @@ WriteOutcome createNew(const Place& place, std::span<const unsigned char> bytes)
             failWithErrno();
         outcome.readableByAll = readableByAll(fd, S_IRUSR | S_IWUSR, ::geteuid());
         sync(fd);
-        if (::fstat(fd, &made) != 0)
+        if (statOf(fd, &made) != 0)
             failWithErrno();
         if (!temporary.named()) {
             if (!temporary.linkAs(place.name))
@@ -179,7 +179,7 @@ WriteOutcome createNew(const Place& place, std::span<const unsigned char> bytes)
         failLeaving(temporary, place, error);
     }
     checkPlaced(place, made, fd);
-    syncFolder(folder);
+    syncFolder(folder, fd);
     return outcome;
 }
 

@@ -20,13 +20,13 @@ constexpr char AccessListName[] = "system.posix_acl_access";
 std::vector<char> attributeNames(int fd)
 {
     for (;;) {
-        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        const ssize_t size = retried([&] { return ::flistxattr(fd, nullptr, 0); });
         if (size < 0 && errno == ENOTSUP) // a file system without attributes
             return {};
         if (size < 0)
             failWithErrno();
         std::vector<char> names(static_cast<std::size_t>(size));
-        const ssize_t got = ::flistxattr(fd, names.data(), names.size());
+        const ssize_t got = retried([&] { return ::flistxattr(fd, names.data(), names.size()); });
         if (got >= 0) {
             names.resize(static_cast<std::size_t>(got));
             return names;
@@ -39,11 +39,11 @@ std::vector<char> attributeNames(int fd)
 std::optional<std::string> attributeValue(int fd, const char* name)
 {
     for (;;) {
-        const ssize_t size = ::fgetxattr(fd, name, nullptr, 0);
+        const ssize_t size = retried([&] { return ::fgetxattr(fd, name, nullptr, 0); });
         if (size < 0)
             return std::nullopt;
         std::string value(static_cast<std::size_t>(size), '\0');
-        const ssize_t got = ::fgetxattr(fd, name, value.data(), value.size());
+        const ssize_t got = retried([&] { return ::fgetxattr(fd, name, value.data(), value.size()); });
         if (got >= 0) {
             value.resize(static_cast<std::size_t>(got));
             return value;
@@ -125,7 +125,7 @@ int inodeFlags(int folder, const char* name)
         return ::openat(folder, name ? name : ".", O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     }));
     int flags = 0;
-    if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0)
+    if (fd.get() < 0 || retried([&] { return ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags); }) != 0)
         return 0;
     return flags;
 }
@@ -191,7 +191,7 @@ bool othersMayName(int folder)
 {
     const uid_t self = ::geteuid();
     struct stat status = {};
-    if (::fstat(folder, &status) != 0)
+    if (statOf(folder, &status) != 0)
         failWithErrno();
     // With an access list the group bits are its mask, so a named entry that may write shows here.
     return (status.st_uid != self && status.st_uid != 0) || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
@@ -229,7 +229,8 @@ bool carryAttributes(int fd, const std::vector<Attribute>& attributes)
             }) != 0)
             return false;
     }
-    if (!hasAccessList && ::fremovexattr(fd, AccessListName) != 0 && errno != ENODATA && errno != ENOTSUP)
+    if (!hasAccessList && retried([&] { return ::fremovexattr(fd, AccessListName); }) != 0 &&
+        errno != ENODATA && errno != ENOTSUP)
         return false;
     return true;
 }

@@ -44,6 +44,16 @@ template <typename Call> auto retried(Call call)
 // Whether the system refused a change of owner or mode as not this user's to make.
 bool mayNotChange(int code);
 
+inline int statOf(int fd, struct stat* status)
+{
+    return retried([&] { return ::fstat(fd, status); });
+}
+// The name itself, never what a link there leads to.
+inline int statAt(int folder, const char* name, struct stat* status)
+{
+    return retried([&] { return ::fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW); });
+}
+
 // Closes on every way out; close() itself is checked where the data depends on it.
 class Descriptor
 {
@@ -139,6 +149,8 @@ public:
     void checkOwn() const;
     // The file now has the target's name (and only that one).
     void keep() { m_kept = true; }
+    // It is back under its temporary name, to be discarded.
+    void unkeep() { m_kept = false; }
     // Empties it and removes its name where that still leads to it; the name when it could not be
     // removed.
     std::optional<LeftFile> discard() noexcept;
@@ -159,9 +171,9 @@ bool wipe(int fd) noexcept;
 // saver's own temporary files that no running save holds.
 void sweepLeftovers(int folder) noexcept;
 
-// Once the new file has its name, the save is done once the folder is synced; a folder that cannot
-// be opened for reading or synced at all leaves the rename as durable as the file system makes it.
-void syncFolder(int folder);
+// Once the new file has its name, the save is done once the folder is synced: where the folder cannot
+// be opened for reading, its whole file system, through the file. A failed sync is told as such.
+void syncFolder(int folder, int file);
 
 struct Attribute
 {

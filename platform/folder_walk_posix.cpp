@@ -52,7 +52,7 @@ std::string joined(const std::string& folder, const std::string& name)
 std::string linkText(int link)
 {
     std::string text(PATH_MAX, '\0');
-    const ssize_t length = ::readlinkat(link, "", text.data(), text.size());
+    const ssize_t length = retried([&] { return ::readlinkat(link, "", text.data(), text.size()); });
     if (length < 0)
         failWithErrno();
     if (static_cast<std::size_t>(length) == text.size())
@@ -67,7 +67,7 @@ std::optional<FailureKind> followRefusal(int folder, const struct stat& link)
 {
     const uid_t self = ::geteuid();
     struct stat holder = {};
-    if (::fstat(folder, &holder) != 0)
+    if (statOf(folder, &holder) != 0)
         failWithErrno();
     const auto trusted = [self](uid_t owner) { return owner == self || owner == 0; };
     if (!trusted(link.st_uid) || !trusted(holder.st_uid))
@@ -103,7 +103,7 @@ Descriptor Walk::folder(const std::string& path, int from, const std::string& fr
         if (next.get() < 0)
             failWithErrno();
         struct stat status = {};
-        if (::fstat(next.get(), &status) != 0)
+        if (statOf(next.get(), &status) != 0)
             failWithErrno();
         const std::string named = joined(walked, name);
         if (S_ISDIR(status.st_mode)) {

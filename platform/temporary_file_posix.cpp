@@ -58,15 +58,14 @@ bool leadsTo(int folder, const std::string& name, int fd)
 {
     struct stat held = {};
     struct stat named = {};
-    return ::fstat(fd, &held) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-           sameFile(named, held);
+    return statOf(fd, &held) == 0 && statAt(folder, name.c_str(), &named) == 0 && sameFile(named, held);
 }
 
 // A folder that is there but makes no files (/proc) is not a missing one.
 [[noreturn]] void failMaking(int folder)
 {
     struct stat status = {};
-    if (errno == ENOENT && ::fstat(folder, &status) == 0 && S_ISDIR(status.st_mode))
+    if (errno == ENOENT && statOf(folder, &status) == 0 && S_ISDIR(status.st_mode))
         throw FileWriteError(FailureKind::NoPermission, ENOENT);
     failIn(folder, errno);
 }
@@ -140,9 +139,9 @@ void TemporaryFile::checkOwn() const
 {
     struct stat written = {};
     struct stat named = {};
-    if (::fstat(m_fd.get(), &written) != 0)
+    if (statOf(m_fd.get(), &written) != 0)
         failWithErrno();
-    if (::fstatat(m_folder, m_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (statAt(m_folder, m_name.c_str(), &named) != 0) {
         if (errno == ENOENT)
             refuse(FailureKind::TemporaryFileReplaced);
         failWithErrno();
@@ -174,7 +173,7 @@ void TemporaryFile::dropName() noexcept
 bool wipe(int fd) noexcept
 {
     struct stat status = {};
-    if (::fstat(fd, &status) != 0)
+    if (statOf(fd, &status) != 0)
         return false;
     static const unsigned char zeros[4096] = {};
     bool overwritten = true;
@@ -217,7 +216,7 @@ void sweepLeftovers(int folder) noexcept
         }));
         struct stat status = {};
         // Only this user's own, one-named file, and only when no running save holds its lock.
-        if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        if (fd.get() < 0 || statOf(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
             status.st_uid != self || status.st_nlink != 1 ||
             retried([&] { return ::flock(fd.get(), LOCK_EX | LOCK_NB); }) != 0 ||
             !leadsTo(folder, name, fd.get()))
@@ -227,13 +226,13 @@ void sweepLeftovers(int folder) noexcept
     }
 }
 
-void syncFolder(int folder)
+void syncFolder(int folder, int file)
 {
     const Descriptor fd(retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    if (fd.get() < 0)
-        return;
+    const bool synced = fd.get() >= 0 ? retried([&] { return ::fsync(fd.get()); }) == 0
+                                      : retried([&] { return ::syncfs(file); }) == 0;
     // Some file systems sync no folder (EINVAL); there the rename is as durable as they make it.
-    if (retried([&] { return ::fsync(fd.get()); }) != 0 && errno != EINVAL && errno != EROFS)
+    if (!synced && errno != EINVAL && errno != EROFS)
         failUnchecked(errno);
 }
 

@@ -158,14 +158,14 @@ private:
 };
 
 // What the driver told, field by field: result, kind, code, old file moved to, new file left at,
-// emptied file left at.
+// emptied file left at, where a failure left things (Standing).
 std::vector<std::string> fields(const std::string& told)
 {
     std::vector<std::string> parts;
     std::stringstream stream(told);
     for (std::string part; std::getline(stream, part, '\t');)
         parts.push_back(part);
-    parts.resize(6);
+    parts.resize(7);
     return parts;
 }
 
@@ -279,7 +279,12 @@ std::vector<std::string> check(const Bench& bench, const Tokens& tokens, const T
             const int kind = std::atoi(told[1].c_str());
             const int code = std::atoi(told[2].c_str());
             const bool saysWhere = !told[3].empty() || !told[4].empty();
-            if (!saysWhere && !isOld)
+            const auto standing = static_cast<tamberly::Standing>(std::atoi(told[6].c_str()));
+            if (standing == tamberly::Standing::WrittenUnchecked && !isNew)
+                broken.push_back("told written but unconfirmed, but the target is " + state);
+            if (standing == tamberly::Standing::OldContentGone && (setup != Setup::InPlace || isOld))
+                broken.push_back("told the old content gone, but the target is " + state);
+            if (standing == tamberly::Standing::OldIntact && !saysWhere && !isOld)
                 broken.push_back("told failed, but the target is " + state);
             if (!told[4].empty()) {
                 announced.push_back(told[4]);

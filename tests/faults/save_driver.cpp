@@ -31,7 +31,7 @@ std::vector<unsigned char> fromHex(const std::string& hex)
 } // namespace
 
 // save_driver TARGET HEX-BYTES [UID GID]: with ids, the save runs as that user. Prints one line:
-// the result, the failure kind and code, and the files the failure names.
+// the result, the failure kind and code, the files the failure names, and where it left things.
 int main(int argc, char** argv)
 {
     if (argc != 3 && argc != 5) {
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     } catch (const FileWriteError& error) {
         told = "failed\t" + std::to_string(static_cast<int>(error.kind())) + '\t' +
                std::to_string(error.code()) + '\t' + error.oldFileMovedTo() + '\t' + error.newFileLeftAt() +
-               '\t' + error.emptiedFileLeftAt();
+               '\t' + error.emptiedFileLeftAt() + '\t' + std::to_string(static_cast<int>(error.standing()));
     }
     mark();
     std::printf("%s\n", told.c_str());

@@ -75,6 +75,9 @@ inline constexpr std::u16string_view RandomUnavailable = u"Не удалось �
 inline constexpr std::u16string_view NotEncodable =
     u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть знаки, которых нет в кодировке "
     u"Windows-1251.";
+inline constexpr std::u16string_view ConverterUnavailable =
+    u"Не удалось сохранить пароль: не удалось загрузить преобразователь в кодировку Windows-1251. Закройте "
+    u"другие программы и попробуйте снова.";
 
 // What the OK command tells the user.
 inline constexpr std::u16string_view SavedText = u"Ваш пароль сохранен в файле ";

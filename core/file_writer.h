@@ -103,6 +103,10 @@ struct WriteOutcome
     // The disk keeps no permissions: the new file could not be made readable by its owner alone, so
     // anyone who reaches the disk may read it.
     bool readableByAll = false;
+    // The folder was moved while the file was written, so the target's path no longer leads to it:
+    // where the file is now, or nothing when that could not be found out.
+    bool folderMoved = false;
+    NativePath nowAt;
 };
 
 // Writes whole files for the program. Each platform has its own; tests use the real one on real

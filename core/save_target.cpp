@@ -61,9 +61,22 @@ NativePath targetPath(const NativePath& folder, std::u16string_view fileName)
 
 std::u16string savedMessage(const NativePath& target, const WriteOutcome& outcome)
 {
-    std::u16string message = std::u16string(texts::SavedText).append(shownPath(target));
-    if (outcome.readableByAll)
-        (message += u'.').append(texts::ReadableByAllText);
+    std::u16string message;
+    if (!outcome.folderMoved)
+        message = std::u16string(texts::SavedText).append(shownPath(target));
+    else if (outcome.nowAt.empty())
+        message =
+            std::u16string(texts::FolderLostText).append(shownPath(target)).append(texts::FolderMovedEnd);
+    else
+        (message = std::u16string(texts::SavedText).append(shownPath(outcome.nowAt)) += u'.')
+            .append(texts::FolderMovedText)
+            .append(shownPath(target))
+            .append(texts::FolderMovedEnd);
+    if (outcome.readableByAll) {
+        if (message.back() != u'.')
+            message += u'.';
+        message.append(texts::ReadableByAllText);
+    }
     return message;
 }
 

@@ -81,6 +81,15 @@ inline constexpr std::u16string_view ConverterUnavailable =
 
 // What the OK command tells the user.
 inline constexpr std::u16string_view SavedText = u"Ваш пароль сохранен в файле ";
+// After the saved text, the file's path now and a full stop, followed by the path it was saved under
+// and the end: the folder was moved while the file was written.
+inline constexpr std::u16string_view FolderMovedText =
+    u" Пока пароль записывался, папку с ним переместили, и прежний путь ";
+inline constexpr std::u16string_view FolderMovedEnd = u" к нему больше не ведет.";
+// The same where the folder could not be found: this, the path it was saved under, the end.
+inline constexpr std::u16string_view FolderLostText =
+    u"Ваш пароль сохранен, но пока он записывался, папку с ним переместили, и где она теперь, узнать не "
+    u"удалось: путь ";
 // After the saved text, the file and a full stop: the disk keeps no permissions.
 inline constexpr std::u16string_view ReadableByAllText =
     u" Этот диск не хранит права доступа: файл может прочитать любой, кому доступен этот диск.";

@@ -5,6 +5,7 @@
 #include "file_writer_posix.h"
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -183,6 +184,37 @@ WriteOutcome createNew(const Place& place, std::span<const unsigned char> bytes)
     return outcome;
 }
 
+// Whether the folder's path, walked anew, leads to the file saved.
+bool leadsTo(const std::string& folder, const std::string& name, const struct stat& saved)
+{
+    try {
+        const Descriptor reached = Walk().folder(folder);
+        struct stat named = {};
+        return statAt(reached.get(), name.c_str(), &named) == 0 && sameFile(named, saved);
+    } catch (const FileWriteError&) {
+        return false;
+    }
+}
+
+// The message names a path that leads to the file when it is shown: a folder moved while the file
+// was written is told, with where the kernel says the held folder is now, when that leads there.
+void lookAgain(const Place& place, WriteOutcome& outcome)
+{
+    struct stat saved = {};
+    if (statAt(place.folder.get(), place.name.c_str(), &saved) != 0 ||
+        leadsTo(place.folderPath.native(), place.name, saved))
+        return;
+    outcome.folderMoved = true;
+    std::string now(PATH_MAX, '\0');
+    const std::string held = "/proc/self/fd/" + std::to_string(place.folder.get());
+    const ssize_t length = retried([&] { return ::readlink(held.c_str(), now.data(), now.size()); });
+    if (length <= 0 || static_cast<std::size_t>(length) == now.size())
+        return;
+    now.resize(static_cast<std::size_t>(length));
+    if (now.starts_with('/') && leadsTo(now, place.name, saved))
+        outcome.nowAt = (fs::path(now) / place.name).native();
+}
+
 } // namespace
 
 } // namespace posix
@@ -193,9 +225,9 @@ WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<c
     checkFileSizeLimit(bytes.size());
     const Place place = locate(std::filesystem::path(target), m_shown);
     sweepLeftovers(place.folder.get());
-    if (place.status)
-        return replaceExisting(place, bytes);
-    return createNew(place, bytes);
+    WriteOutcome outcome = place.status ? replaceExisting(place, bytes) : createNew(place, bytes);
+    lookAgain(place, outcome);
+    return outcome;
 }
 
 } // namespace tamberly

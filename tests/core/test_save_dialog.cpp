@@ -575,21 +575,47 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
     }
 }
 
-TEST_CASE("save dialog: a file saved on a disk that keeps no permissions is saved, and the message says so")
+TEST_CASE("save dialog: a saved file is named where it is, and a disk that keeps no permissions is told")
 {
-    SavingProgram program;
-    FakeSaveDialogView& dialog = program.openDialog();
-    program.fakes.files.outcome.readableByAll = true;
-    program.forgetSoFar();
+    struct Row
+    {
+        const char* name;
+        WriteOutcome outcome;
+        std::u16string message;
+    };
+    const Row rows[] = {
+        {"a disk that keeps no permissions",
+         {.readableByAll = true, .folderMoved = false, .nowAt = {}},
+         u"Ваш пароль сохранен в файле D:/MyPassword.txt. Этот диск не хранит права доступа: файл может "
+         u"прочитать "
+         u"любой, кому доступен этот диск."},
+        {"the folder moved meanwhile, found",
+         {.readableByAll = false, .folderMoved = true, .nowAt = pathOfText(u"D:/away/MyPassword.txt")},
+         u"Ваш пароль сохранен в файле D:/away/MyPassword.txt. Пока пароль записывался, папку с ним "
+         u"переместили, и "
+         u"прежний путь D:/MyPassword.txt к нему больше не ведет."},
+        {"the folder moved meanwhile, not found, on a disk that keeps no permissions",
+         {.readableByAll = true, .folderMoved = true, .nowAt = {}},
+         u"Ваш пароль сохранен, но пока он записывался, папку с ним переместили, и где она теперь, узнать не "
+         u"удалось: путь D:/MyPassword.txt к нему больше не ведет. Этот диск не хранит права доступа: файл "
+         u"может "
+         u"прочитать любой, кому доступен этот диск."},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            program.fakes.files.outcome = row.outcome;
+            program.forgetSoFar();
 
-    dialog.pressOk();
-    CHECK(program.fakes.messages.shown ==
-          std::vector<ShownMessage>{
-              {u"Ваш пароль сохранен в файле D:/MyPassword.txt. Этот диск не хранит права "
-               u"доступа: файл может прочитать любой, кому доступен этот диск.",
-               MessageStyle::Information, u"Tamberly"}});
-    CHECK(program.fakes.files.written.size() == 1);
-    CHECK(program.fakes.programEnd.ends == 1);
+            dialog.pressOk();
+            CHECK(program.fakes.messages.shown ==
+                  std::vector<ShownMessage>{{row.message, MessageStyle::Information, u"Tamberly"}});
+            CHECK(program.fakes.files.written.size() == 1);
+            CHECK(program.fakes.programEnd.ends == 1);
+        }
+    }
 }
 
 TEST_CASE("save dialog: a name that leaves the folder or a purpose that breaks the line writes nothing")

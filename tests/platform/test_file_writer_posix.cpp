@@ -232,6 +232,7 @@ struct Row
     bool leavesEmptiedFile = false;          // a temporary file the folder does not let go, emptied
     std::vector<std::string> sweptAway = {}; // what an earlier save left, gone afterwards
     bool readableByAll = false;              // the disk keeps no permissions, and the write says so
+    std::string nowAt = {};                  // where a write told the file is, its folder moved meanwhile
 };
 
 const std::string OldContent = "old:Rer\r\n";
@@ -411,6 +412,7 @@ struct Outcome
     std::optional<FailureKind> failure;
     std::string emptiedFileLeft; // in the folder, as the error or the finished write names it
     bool readableByAll = false;
+    std::string nowAt; // in the folder, "?" for a folder moved to where the write could not tell
     Snapshot before;
     Snapshot after;
 };
@@ -497,7 +499,9 @@ private:
     int watch(const Row& row, const Scene& scene, int ready)
     {
         const int watch = ::inotify_init1(IN_CLOEXEC);
-        if (watch < 0 || ::inotify_add_watch(watch, scene.dir.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
+        // The folder the target's name is given in.
+        const fs::path watched = (scene.dir / row.target).parent_path();
+        if (watch < 0 || ::inotify_add_watch(watch, watched.c_str(), IN_CREATE | IN_MOVED_TO) < 0)
             return 4;
         if (::write(ready, "r", 1) != 1)
             return 4;
@@ -512,7 +516,7 @@ private:
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
                 at += ssize_t(sizeof(inotify_event) + event->len);
                 const std::string name = event->len ? event->name : "";
-                if (made ? !name.starts_with(".tamberly-") : name != row.target)
+                if (made ? !name.starts_with(".tamberly-") : name != fs::path(row.target).filename())
                     continue;
                 ::kill(m_writer, SIGSTOP);
                 for (int wait = 0; !writerStopped() && wait < 10'000; ++wait)
@@ -520,7 +524,7 @@ private:
                 // The writer must still be short of its next step, the name there as it made it.
                 struct stat status = {};
                 const int result =
-                    ::lstat((scene.dir / name).c_str(), &status) == 0 ? act(row, scene, name) : 3;
+                    ::lstat((watched / name).c_str(), &status) == 0 ? act(row, scene, name) : 3;
                 ::kill(m_writer, SIGCONT);
                 return result;
             }
@@ -671,7 +675,12 @@ void mountNtfs(const Scene& scene, int fd)
         }
         const auto inFolder = [&](const NativePath& path) { return fs::path(path).filename().string(); };
         try {
-            outcome.readableByAll = SystemFileWriter().replaceFile(target, bytes).readableByAll;
+            const WriteOutcome written = SystemFileWriter().replaceFile(target, bytes);
+            outcome.readableByAll = written.readableByAll;
+            if (written.folderMoved)
+                outcome.nowAt = written.nowAt.empty()
+                                    ? "?"
+                                    : fs::path(written.nowAt).lexically_relative(scene.dir).string();
         } catch (const FileWriteError& error) {
             outcome.failure = error.kind();
             outcome.emptiedFileLeft = inFolder(error.emptiedFileLeftAt());
@@ -699,6 +708,7 @@ void mountNtfs(const Scene& scene, int fd)
         wire.put(std::uint64_t(outcome.failure.value_or(FailureKind::Other)));
         wire.put(outcome.emptiedFileLeft);
         wire.put(std::uint64_t{outcome.readableByAll});
+        wire.put(outcome.nowAt);
         wire.put(outcome.before);
         wire.put(outcome.after);
         report(fd, 'R', wire.bytes());
@@ -751,6 +761,7 @@ Outcome run(const Row& row, const Scene& scene)
         outcome.failure = kind;
     outcome.emptiedFileLeft = wire.text();
     outcome.readableByAll = wire.number() != 0;
+    outcome.nowAt = wire.text();
     outcome.before = wire.snapshot();
     outcome.after = wire.snapshot();
     return outcome;
@@ -1366,7 +1377,8 @@ std::vector<Row> writerRows()
                  });
              },
          .changedMeanwhile = {"sub", "sub/mine.txt", "sub/MyPassword.txt", "hers", "was",
-                              "was/MyPassword.txt"}},
+                              "was/MyPassword.txt"},
+         .nowAt = "was/mine.txt"},
         // A folder that keeps every name it was given: no temporary name is made in it, as it could
         // not go; a new file needs none.
         {.name = "append-only folder, the writer's own file",
@@ -1442,6 +1454,30 @@ std::vector<Row> writerRows()
                  });
              },
          .changedMeanwhile = {"MyPassword.txt"}},
+        // The folder moved away and another put under its name the moment the new file is named in
+        // it: the write says where the file is now, not the path that leads to the other folder.
+        {.name = "shared folder: the target's folder moved away as the file is named, another in its place",
+         .prepare =
+             [](const Scene& s) {
+                 s.folder(0777, {0, 0});
+                 s.folder(0755, s.writer, "sub");
+             },
+         .target = "sub/MyPassword.txt",
+         .way = Way::Created,
+         .resolvesTo = "moved/MyPassword.txt",
+         .writer = Writer::Unprivileged,
+         .needsRoot = true,
+         .moment = Moment::TargetRenamed,
+         .meanwhile =
+             [](const Scene& s, const std::string&) {
+                 actAs(s.neighbour, [&] {
+                     need(::rename((s.dir / "sub").c_str(), (s.dir / "moved").c_str()) == 0,
+                          "move the folder");
+                     need(::mkdir((s.dir / "sub").c_str(), 0777) == 0, "put another folder there");
+                 });
+             },
+         .changedMeanwhile = {"sub", "moved", "sub/MyPassword.txt"},
+         .nowAt = "moved/MyPassword.txt"},
         // Root replacing another user's file hands it over only once it is in place: until then
         // that user cannot open it.
         {.name = "another user's file replaced by root: the new file is not theirs before it is in place",
@@ -1526,6 +1562,7 @@ void checkRows(bool asRoot)
                 except.push_back(name);
             }
             CHECK(outcome.readableByAll == row.readableByAll);
+            CHECK(outcome.nowAt == row.nowAt);
             CHECK(!outcome.emptiedFileLeft.empty() == row.leavesEmptiedFile);
             if (row.leavesEmptiedFile) {
                 const auto left = outcome.after.tree.find(outcome.emptiedFileLeft);

@@ -182,6 +182,9 @@ std::vector<fs::path> holding(const std::string& text, const std::vector<fs::pat
         // A leftover of the save is a line long; the shared folders may hold large files of others.
         if (fs::file_size(path, error) > MaxScanned || error)
             return;
+        // A folder of the setup's own may lie in a shared one.
+        if (std::find(found.begin(), found.end(), path) != found.end())
+            return;
         if (const auto content = contentOf(path); content && content->find(text) != std::string::npos)
             found.push_back(path);
     };

@@ -182,6 +182,9 @@ std::vector<fs::path> holding(const std::string& text, const std::vector<fs::pat
         // A leftover of the save is a line long; the shared folders may hold large files of others.
         if (fs::file_size(path, error) > MaxScanned || error)
             return;
+        // A folder of the setup's own may lie in a shared one.
+        if (std::find(found.begin(), found.end(), path) != found.end())
+            return;
         if (const auto content = contentOf(path); content && content->find(text) != std::string::npos)
             found.push_back(path);
     };
@@ -302,18 +305,29 @@ std::vector<std::string> check(const Bench& bench, const Tokens& tokens, const T
         }
     }
 
+    // The old file set aside under a name the writer told is the user's to remove.
+    if (const std::string movedTo = fields(save.told)[3]; !save.killed && !movedTo.empty())
+        announced.push_back(movedTo);
     const std::vector<fs::path> own{bench.folder(), bench.root() / "tmp", bench.root() / "runtime"};
-    std::vector<fs::path> left = holding(tokens.newPassword, own, announced, since);
+    // Files with either password: the new one, or the old one the target held.
+    const auto leftovers = [&](const std::vector<fs::path>& exclude) {
+        std::vector<std::pair<fs::path, const char*>> found;
+        for (const auto& [password, which] : {std::pair{&tokens.newPassword, "the password"},
+                                              std::pair{&tokens.oldPassword, "the old password"}})
+            for (const fs::path& path : holding(*password, own, exclude, since))
+                found.emplace_back(path, which);
+        return found;
+    };
+    auto left = leftovers(announced);
     if (!left.empty() && save.killed && setup == Setup::Replaced) {
         // Replacing needs a name for the new file until its rename; what a killed run left there is
         // the next save's to remove.
         traceSave(bench.launch(lineOf(randomText(20)), 100000), std::nullopt);
-        left = holding(tokens.newPassword, own, {bench.target()}, since);
-        for (const fs::path& path : left)
-            broken.push_back(shown(path, bench.root()) + " holds the password even after the next save");
+        for (const auto& [path, which] : leftovers({bench.target()}))
+            broken.push_back(shown(path, bench.root()) + " holds " + which + " even after the next save");
     } else {
-        for (const fs::path& path : left)
-            broken.push_back(shown(path, bench.root()) + " holds the password");
+        for (const auto& [path, which] : left)
+            broken.push_back(shown(path, bench.root()) + " holds " + which);
     }
     return broken;
 }

@@ -125,8 +125,12 @@ void checkExchanged(TemporaryFile& temporary, const Place& place, const struct s
 {
     const int folder = place.folder.get();
     struct stat out = {};
-    if (statAt(folder, temporary.name().c_str(), &out) != 0)
-        failUnchecked(errno);
+    if (statAt(folder, temporary.name().c_str(), &out) != 0) {
+        // The new file is in place; what came out, the old file unless one was planted, is named.
+        FileWriteError error(kindOf(errno), errno, (place.folderPath / temporary.name()).native());
+        error.setStanding(Standing::WrittenUnchecked);
+        throw error;
+    }
     if (sameFile(out, old))
         return;
     if (exchange(folder, temporary.name(), place.name) != 0)

@@ -181,19 +181,23 @@ struct Scene
              "make a hard link");
     }
     // Names may be added to the folder but none removed or changed.
-    void appendOnly(bool on) const
+    void appendOnly(bool on) const { mark({}, FS_APPEND_FL, on); }
+    // The file may not be changed at all, not even by root.
+    void unchangeable(const fs::path& name, bool on) const { mark(name, FS_IMMUTABLE_FL, on); }
+    void mark(const fs::path& name, int flag, bool on) const
     {
-        const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        need(fd >= 0, "open the folder");
+        const fs::path path = name.empty() ? dir : dir / name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        need(fd >= 0, "open the folder or file");
         int flags = 0;
-        const bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
-                          (flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL,
-                           ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        const bool done =
+            ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags = on ? flags | flag : flags & ~flag, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
         const int error = errno;
         ::close(fd);
         errno = error;
         if (!done)
-            throw Unsupported(systemError("no append-only folders here"));
+            throw Unsupported(systemError("no such inode flags here"));
     }
     void attribute(const fs::path& name, const char* attribute, const std::string& value) const
     {
@@ -233,6 +237,7 @@ struct Row
     std::vector<std::string> sweptAway = {}; // what an earlier save left, gone afterwards
     bool readableByAll = false;              // the disk keeps no permissions, and the write says so
     std::string nowAt = {};                  // where a write told the file is, its folder moved meanwhile
+    bool unchangeable = false;               // the target is marked so; the mark goes after the write
 };
 
 const std::string OldContent = "old:Rer\r\n";
@@ -700,6 +705,8 @@ void mountNtfs(const Scene& scene, int fd)
             ::umount2(scene.dir.c_str(), MNT_DETACH);
         try {
             scene.appendOnly(false);
+            if (row.unchangeable)
+                scene.unchangeable(row.target, false);
         } catch (const Unsupported&) {
         }
 
@@ -1401,6 +1408,18 @@ std::vector<Row> writerRows()
              },
          .failure = FailureKind::AppendOnlyFolder,
          .needsRoot = true},
+        {.name = "a link that leads to itself",
+         .prepare = [](const Scene& s) { s.link("MyPassword.txt", "MyPassword.txt", s.writer); },
+         .failure = FailureKind::LinkLoop},
+        {.name = "a file marked unchangeable",
+         .prepare =
+             [](const Scene& s) {
+                 oldFile(s);
+                 s.unchangeable("MyPassword.txt", true);
+             },
+         .failure = FailureKind::ReadOnlyFile,
+         .needsRoot = true,
+         .unchangeable = true},
         // The folder holds what a save that died left: wiped and removed by the next save, unless a
         // running save holds it.
         {.name = "a temporary file a save that died left is wiped and removed",

@@ -192,8 +192,10 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
         // Another name for it would be another user's way in once the mode widens.
         temporary->checkOwn();
         if (!putInPlace(*temporary, place, old, exchanged)) {
-            if (auto instead = refusedChange(folder, errno, temporary->discard()))
-                return instead;
+            const int code = errno;
+            if (mayNotChange(code))
+                return refusedChange(folder, code, temporary->discard());
+            errno = code;
             failRenaming(folder, place.name);
         }
         if (exchanged)

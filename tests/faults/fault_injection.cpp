@@ -42,7 +42,8 @@ constexpr Injected Faults[] = {
     {"ENOSPC", ENOSPC, FailureKind::NoSpace},
     {"EDQUOT", EDQUOT, FailureKind::Quota},
     {"EACCES", EACCES, FailureKind::NoPermission},
-    {"EINTR", EINTR, FailureKind::Other}, // retried: never a failure
+    {"EINTR", EINTR, FailureKind::Other},            // retried: never a failure
+    {"short write", ShortWrite, FailureKind::Other}, // written on: never a failure
 };
 
 constexpr uid_t Nobody = 65534;
@@ -262,6 +263,8 @@ std::vector<std::string> check(const Bench& bench, const Tokens& tokens, const T
         broken.push_back("the target is " + state);
     if (save.endless)
         broken.push_back("the save went on without end");
+    if (injected.error == ShortWrite && fields(save.told)[0] == "failed")
+        broken.push_back("a short write was not written on: told failed");
     if (save.durability.namedUnsynced)
         broken.push_back("the target's name was given to unsynced data, which a power cut could empty");
 
@@ -384,6 +387,9 @@ int runSetup(Setup setup, const fs::path& root, const std::string& driver)
         // The faults that broke each invariant at this call, so one line names them all.
         std::vector<std::pair<std::string, std::string>> found;
         for (const Injected& injected : Faults) {
+            if (injected.error == ShortWrite &&
+                (!mayBeShort(map.calls[at - 1].number) || map.calls[at - 1].args[2] < 2))
+                continue;
             bench.reset();
             since = runStart();
             const TracedSave save = traceSave(bench.launch(tokens.newLine, limit), Fault{at, injected.error});

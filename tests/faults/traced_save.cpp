@@ -251,6 +251,11 @@ bool Durability::holds(const FileId& file, const std::optional<FileId>& folder) 
     return std::max(folderSynced == lastSync.end() ? -1 : folderSynced->second, lastSyncAll) > lastNaming;
 }
 
+bool mayBeShort(long number)
+{
+    return number == SYS_write || number == SYS_pwrite64;
+}
+
 bool isFileCall(long number)
 {
     for (const Named& call : FileCalls)
@@ -354,6 +359,14 @@ TracedSave traceSave(const Launch& launch, const std::optional<Fault>& fault)
                 continue;
             }
             user_regs_struct registers = {};
+            if (fault->error == ShortWrite) {
+                if (!mayBeShort(current.number) || current.args[2] < 2)
+                    continue;
+                need(::ptrace(PTRACE_GETREGS, pid, nullptr, &registers) == 0, "read the registers");
+                registers.rdx = current.args[2] / 2; // the byte count
+                need(::ptrace(PTRACE_SETREGS, pid, nullptr, &registers) == 0, "shorten the write");
+                continue;
+            }
             need(::ptrace(PTRACE_GETREGS, pid, nullptr, &registers) == 0, "read the registers");
             registers.orig_rax = static_cast<unsigned long long>(-1); // the kernel skips the call
             need(::ptrace(PTRACE_SETREGS, pid, nullptr, &registers) == 0, "skip the call");

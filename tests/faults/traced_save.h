@@ -19,8 +19,12 @@ namespace faults {
 struct Fault
 {
     std::size_t call; // 1 for the save's first file-system call
-    int error;        // 0: the process is killed instead
+    int error;        // 0: the process is killed instead; ShortWrite: a write takes half its bytes
 };
+
+// A write or pwrite64 asked for half its bytes, as a disk that fills up or a signal cuts it short.
+constexpr int ShortWrite = -1;
+bool mayBeShort(long number);
 
 struct Call
 {

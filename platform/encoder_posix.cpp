@@ -5,6 +5,8 @@
 #include "runtime_error.h"
 #include "texts.h"
 
+#include <cerrno>
+
 #include <iconv.h>
 
 namespace tamberly {
@@ -25,7 +27,12 @@ std::optional<SecretBytes> SystemEncoder::encode(std::u16string_view text)
     char* out = output.data();
     std::size_t outLeft = output.size();
     const std::size_t result = text.empty() ? 0 : iconv(converter, &in, &inLeft, &out, &outLeft);
+    const int error = errno;
     iconv_close(converter);
+    // Only a character the code page lacks (or half of one) is the text's; anything else is the
+    // converter's own failure.
+    if (result == static_cast<std::size_t>(-1) && error != EILSEQ && error != EINVAL)
+        throw RuntimeError(texts::ConverterUnavailable);
     if (result != 0 || inLeft != 0)
         return std::nullopt;
     output.resize(output.size() - outLeft);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -226,7 +227,11 @@ WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<c
     const Place place = locate(std::filesystem::path(target), m_shown);
     sweepLeftovers(place.folder.get());
     WriteOutcome outcome = place.status ? replaceExisting(place, bytes) : createNew(place, bytes);
-    lookAgain(place, outcome);
+    // The file is saved by now: a look that fails here only leaves the path as it was given.
+    try {
+        lookAgain(place, outcome);
+    } catch (const std::exception&) {
+    }
     return outcome;
 }
 

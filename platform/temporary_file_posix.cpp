@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <random>
 
@@ -196,7 +197,9 @@ bool wipe(int fd) noexcept
     return (emptied && synced) || (overwritten && synced);
 }
 
-void sweepLeftovers(int folder) noexcept
+namespace {
+
+void sweep(int folder)
 {
     const int readable = retried([&] { return ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (readable < 0)
@@ -223,6 +226,17 @@ void sweepLeftovers(int folder) noexcept
             continue;
         wipe(fd.get());
         retried([&] { return ::unlinkat(folder, name.c_str(), 0); });
+    }
+}
+
+} // namespace
+
+void sweepLeftovers(int folder) noexcept
+{
+    // What a dead save left is removed when it can be; a sweep that fails keeps the save going.
+    try {
+        sweep(folder);
+    } catch (const std::exception&) {
     }
 }
 

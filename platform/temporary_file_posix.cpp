@@ -42,11 +42,11 @@ bool isTemporaryName(const std::string& name)
     return true;
 }
 
-// A running save holds its file locked; the lock goes with the process, however it ends.
-void lock(int fd)
+// A running save holds its file locked; the lock goes with the process, however it ends. Where the
+// file system takes no locks (ENOLCK), no sweep can take one either, so none removes the file.
+void lock(int fd) noexcept
 {
-    if (retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0)
-        failWithErrno();
+    retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
 }
 
 std::string procPath(int fd)

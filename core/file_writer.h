@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "failure_kinds.h"
 #include "native_path.h"
 
 #include <span>
@@ -11,30 +12,11 @@
 
 namespace tamberly {
 
-// Why a file could not be written, in the terms the user is told.
-enum class FailureKind {
-    NoSpace,
-    NoPermission,
-    ReadOnlyFileSystem,
-    FolderMissing,
-    NameTooLong,
-    NotRegularFile,
-    Quota,
-    IoError,
-    PathTooLong,
-    FileBusy,              // another program holds the file open and lets nobody replace it
-    DanglingLink,          // a link whose file does not exist
-    FileTooLarge,          // past the file-size limit the system sets for the program
-    ForeignFile,           // another user's file, which this user may not make theirs or write into
-    ForeignLink,           // a link another user made, which is never followed
-    AccessNotKept,         // the old file's access list or attributes cannot be carried over
-    HardLinked,            // the file has other names, which another user may have given it
-    ForeignFolderLink,     // a folder on the way is a link another user made; FileWriteError::link() names it
-    FolderReplaced,        // the folder the list showed is no longer the one its path leads to
-    NameTaken,             // a file of the target's name appeared while the new one was being written
-    TemporaryFileReplaced, // the new file's temporary name no longer leads to the file written
-    SavedFileReplaced,     // after the rename the target's name leads to another file than the one written
-    Other,
+// Where things stand when a write fails.
+enum class Standing {
+    OldIntact,       // the target is as it was: absent, or the old file exactly
+    OldContentGone,  // the old file was emptied to be rewritten in place; the new bytes may not be whole
+    WrittenUnchecked // the new file has taken the target's place, but that could not be confirmed
 };
 
 class FileWriteError : public std::runtime_error
@@ -44,7 +26,7 @@ public:
     // The two paths are given only when the old file could not be put back: where it is now, and the
     // file that holds the new bytes, kept so that neither is lost.
     FileWriteError(FailureKind kind, int code, NativePath oldFileMovedTo = {}, NativePath newFileLeftAt = {})
-        : std::runtime_error("file write failed (kind " + std::to_string(static_cast<int>(kind)) +
+        : std::runtime_error("file write failed (" + std::string(failureKindRow(kind).name) +
                              ", system code " + std::to_string(code) + ")"),
           m_kind(kind), m_code(code), m_oldFileMovedTo(std::move(oldFileMovedTo)),
           m_newFileLeftAt(std::move(newFileLeftAt))
@@ -63,6 +45,11 @@ public:
     // nothing of the password is in it. Empty when none was left.
     const NativePath& emptiedFileLeftAt() const noexcept { return m_emptiedFileLeftAt; }
     void setEmptiedFileLeftAt(NativePath path) { m_emptiedFileLeftAt = std::move(path); }
+    // A temporary file that could be neither removed nor emptied: the password may be in it.
+    const NativePath& unwipedFileLeftAt() const noexcept { return m_unwipedFileLeftAt; }
+    void setUnwipedFileLeftAt(NativePath path) { m_unwipedFileLeftAt = std::move(path); }
+    Standing standing() const noexcept { return m_standing; }
+    void setStanding(Standing standing) noexcept { m_standing = standing; }
 
 private:
     FailureKind m_kind;
@@ -71,6 +58,8 @@ private:
     NativePath m_newFileLeftAt;
     NativePath m_link;
     NativePath m_emptiedFileLeftAt;
+    NativePath m_unwipedFileLeftAt;
+    Standing m_standing = Standing::OldIntact;
 };
 
 // The new file has taken the target's place, but the old one, set aside under another name to make
@@ -89,20 +78,35 @@ private:
     NativePath m_path;
 };
 
-// The file is written, but a temporary file beside it could not be removed; it was emptied and its
-// bytes overwritten first, so nothing of the password is in it.
+// The file is written, but a temporary file beside it could not be removed; unless wiped() is false,
+// it was emptied and its bytes overwritten first, so nothing of the password is in it.
 class EmptiedFileLeft : public std::runtime_error
 {
 public:
-    explicit EmptiedFileLeft(NativePath path)
-        : std::runtime_error("an emptied temporary file was left beside the new one"), m_path(std::move(path))
+    explicit EmptiedFileLeft(NativePath path, bool wiped = true)
+        : std::runtime_error("a temporary file was left beside the new one"), m_path(std::move(path)),
+          m_wiped(wiped)
     {
     }
 
     const NativePath& path() const noexcept { return m_path; }
+    bool wiped() const noexcept { return m_wiped; }
 
 private:
     NativePath m_path;
+    bool m_wiped;
+};
+
+// What a write that went through tells beyond the file's name.
+struct WriteOutcome
+{
+    // The disk keeps no permissions: the new file could not be made readable by its owner alone, so
+    // anyone who reaches the disk may read it.
+    bool readableByAll = false;
+    // The folder was moved while the file was written, so the target's path no longer leads to it:
+    // where the file is now, or nothing when that could not be found out.
+    bool folderMoved = false;
+    NativePath nowAt;
 };
 
 // Writes whole files for the program. Each platform has its own; tests use the real one on real
@@ -122,8 +126,9 @@ public:
     // place leaves the old file as it was and nothing else behind, unless the error says where the
     // old and the new file are; once it has taken it, the write counts as done. Throws
     // FileWriteError; throws OldFileLeft when the file is written but the old one remains, and
-    // EmptiedFileLeft when it is written but an emptied temporary file remains.
-    virtual void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) = 0;
+    // EmptiedFileLeft when it is written but an emptied temporary file remains. A file written where
+    // the disk keeps no permissions is saved all the same, and the outcome says so.
+    virtual WriteOutcome replaceFile(const NativePath& target, std::span<const unsigned char> bytes) = 0;
 };
 
 } // namespace tamberly

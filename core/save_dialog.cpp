@@ -149,8 +149,9 @@ void SaveDialogPresenter::ok()
         }
         const NativePath target = targetPath(m_folderPath, fileName);
         const SecretBytes content = passwordFileContent(m_services.encoder, purpose, password);
+        WriteOutcome outcome;
         try {
-            m_services.files.replaceFile(
+            outcome = m_services.files.replaceFile(
                 target, {reinterpret_cast<const unsigned char*>(content.data()), content.size()});
         } catch (const OldFileLeft& left) {
             // Saved all the same, so the program ends as after any save; the user learns what to
@@ -159,14 +160,14 @@ void SaveDialogPresenter::ok()
             m_services.programEnd.endProgram();
             return;
         } catch (const EmptiedFileLeft& left) {
-            m_services.messages.show(emptiedFileLeftMessage(target, left.path()), MessageStyle::Critical);
+            m_services.messages.show(emptiedFileLeftMessage(target, left.path(), left.wiped()), MessageStyle::Critical);
             m_services.programEnd.endProgram();
             return;
         } catch (const FileWriteError& error) {
             m_services.messages.show(cannotSaveMessage(target, error), MessageStyle::Critical);
             return;
         }
-        m_services.messages.show(savedMessage(target), MessageStyle::Information);
+        m_services.messages.show(savedMessage(target, outcome), MessageStyle::Information);
         m_services.programEnd.endProgram();
     });
 }

@@ -203,7 +203,7 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
 
 } // namespace
 
-void SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
+WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
     const std::wstring given = longPath(wideOf(target));
     checkLength(given);
@@ -220,7 +220,7 @@ void SystemFileWriter::replaceFile(const NativePath& target, std::span<const uns
     temporary.handle().close();
     if (!resolved.exists) {
         moveOver(temporary, resolved.path);
-        return;
+        return {};
     }
     // The old file's hidden, system and archive marks go to the file that takes its place, where
     // the replacing call does not carry them itself.
@@ -231,6 +231,7 @@ void SystemFileWriter::replaceFile(const NativePath& target, std::span<const uns
         failWithLastError();
     keepOwner(resolved.path, temporary.path());
     replaceExisting(temporary, resolved.path);
+    return {};
 }
 
 } // namespace tamberly

@@ -24,7 +24,7 @@ class SystemFileWriter final : public FileWriter
 public:
     explicit SystemFileWriter(const SystemFolderLister* shown = nullptr) : m_shown(shown) {}
 
-    void replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override;
+    WriteOutcome replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override;
 
 private:
     [[maybe_unused]] const SystemFolderLister* m_shown; // Windows leaves the folder to its path

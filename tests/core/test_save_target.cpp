@@ -157,34 +157,10 @@ TEST_CASE("the target joins folder and file name with the system's own separator
 
 TEST_CASE("every failure kind has a reason of its own, and the general one names the system's code")
 {
-    const FailureKind kinds[] = {
-        FailureKind::NoSpace,
-        FailureKind::NoPermission,
-        FailureKind::ReadOnlyFileSystem,
-        FailureKind::FolderMissing,
-        FailureKind::NameTooLong,
-        FailureKind::PathTooLong,
-        FailureKind::NotRegularFile,
-        FailureKind::FileBusy,
-        FailureKind::DanglingLink,
-        FailureKind::Quota,
-        FailureKind::IoError,
-        FailureKind::FileTooLarge,
-        FailureKind::ForeignFile,
-        FailureKind::ForeignLink,
-        FailureKind::AccessNotKept,
-        FailureKind::HardLinked,
-        FailureKind::ForeignFolderLink,
-        FailureKind::FolderReplaced,
-        FailureKind::NameTaken,
-        FailureKind::TemporaryFileReplaced,
-        FailureKind::SavedFileReplaced,
-        FailureKind::Other,
-    };
     std::set<std::u16string> reasons;
-    for (const FailureKind kind : kinds)
-        reasons.insert(failureReason(kind, 5));
-    CHECK(reasons.size() == std::size(kinds));
+    for (const FailureKindRow& row : failureKindRows)
+        reasons.insert(failureReason(row.kind, 5));
+    CHECK(reasons.size() == failureKindRows.size());
     CHECK(reasons.count(u"") == 0);
 
     const std::string general = utf8(failureReason(FailureKind::Other, 1234));

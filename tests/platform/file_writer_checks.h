@@ -31,55 +31,7 @@ inline std::span<const unsigned char> bytesOf(const std::string& text)
 
 inline std::string kindName(std::optional<FailureKind> kind)
 {
-    if (!kind)
-        return "written";
-    switch (*kind) {
-    case FailureKind::NoSpace:
-        return "no space";
-    case FailureKind::NoPermission:
-        return "no permission";
-    case FailureKind::ReadOnlyFileSystem:
-        return "read-only";
-    case FailureKind::FolderMissing:
-        return "folder missing";
-    case FailureKind::NameTooLong:
-        return "name too long";
-    case FailureKind::PathTooLong:
-        return "path too long";
-    case FailureKind::NotRegularFile:
-        return "not a regular file";
-    case FailureKind::FileBusy:
-        return "busy";
-    case FailureKind::DanglingLink:
-        return "dangling link";
-    case FailureKind::Quota:
-        return "quota";
-    case FailureKind::IoError:
-        return "I/O error";
-    case FailureKind::FileTooLarge:
-        return "too large";
-    case FailureKind::ForeignFile:
-        return "another user's file";
-    case FailureKind::ForeignLink:
-        return "another user's link";
-    case FailureKind::AccessNotKept:
-        return "access not kept";
-    case FailureKind::HardLinked:
-        return "other names";
-    case FailureKind::ForeignFolderLink:
-        return "another user's link on the way";
-    case FailureKind::FolderReplaced:
-        return "folder replaced";
-    case FailureKind::NameTaken:
-        return "name taken";
-    case FailureKind::TemporaryFileReplaced:
-        return "temporary file replaced";
-    case FailureKind::SavedFileReplaced:
-        return "saved file replaced";
-    case FailureKind::Other:
-        break;
-    }
-    return "other";
+    return kind ? std::string(failureKindRow(*kind).name) : "written";
 }
 
 // The path as the writer takes it: the system's own spelling.

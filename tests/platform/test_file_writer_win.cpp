@@ -152,7 +152,7 @@ TEST_CASE("a file that another program holds open is reported as busy and stays 
     {
         ChildProcess holder(L"hold \"" + target.native() + L"\"");
         REQUIRE(holder.readLine() == "ready");
-        CHECK(kindName(replace(target, Line)) == "busy");
+        CHECK(kindName(replace(target, Line)) == "FileBusy");
         CHECK(contentOf(target) == "old");
         CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"Мой пароль.txt"});
         CHECK(holder.finish() == 0);
@@ -200,7 +200,7 @@ TEST_CASE(
     REQUIRE(holder.readLine() == "ready");
 
     const Leftover left = replaceLeaving(folder.path() / L"x.txt", Line);
-    CHECK(left.what == "busy");
+    CHECK(left.what == "FileBusy");
     CHECK(left.oldFile.parent_path() == folder.path());
     CHECK(left.newFile.parent_path() == folder.path());
     CHECK(contentOf(left.oldFile) == "old password");

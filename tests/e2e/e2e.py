@@ -622,18 +622,6 @@ def scenario_print_cut(s, context):
     s.quit_with_escape()
 
 
-def files_holding(folder, needle):
-    found = []
-    for top, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(top, name)
-            if os.path.isfile(path) and not os.path.islink(path):
-                with open(path, "rb") as file:
-                    if needle in file.read():
-                        found.append(path)
-    return found
-
-
 def scenario_print_killed(s, context):
     """Killed while the page is on its way to the scheduler, the program leaves no file with it
     behind: none in its temporary folder, none in its runtime folder."""
@@ -645,7 +633,7 @@ def scenario_print_killed(s, context):
     poll(s.proxy.document.is_set, "the printed document on its way to the scheduler")
     s.program.kill()
     s.program.wait(timeout=20)
-    left = files_holding(s.temporary, b"%PDF") + files_holding(s.runtime, b"%PDF")
+    left = files_holding([s.temporary, s.runtime], b"%PDF")
     check(not left, f"the killed program left its page in {left}")
     check(not os.listdir(s.temporary), f"the killed program left {os.listdir(s.temporary)} in its temporary folder")
 
@@ -2023,10 +2011,12 @@ class KillAtNaming:
         check(self.result == "killed", self.result)
 
 
-def files_holding(folders, text, since):
-    """The files among the folders that hold the text; in /tmp and /dev/shm only those changed since."""
+def files_holding(folders, text, since=None):
+    """The files among the folders that hold the text; given a time, in /tmp and /dev/shm too, those
+    changed since."""
     found = []
-    for folder, changed_only in [(folder, False) for folder in folders] + [("/tmp", True), ("/dev/shm", True)]:
+    shared = [] if since is None else [("/tmp", True), ("/dev/shm", True)]
+    for folder, changed_only in [(folder, False) for folder in folders] + shared:
         for root, _, names in os.walk(folder):
             for name in names:
                 path = os.path.join(root, name)

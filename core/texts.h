@@ -24,6 +24,9 @@ inline constexpr std::u16string_view EuphonyCaption = u"Благозвучнос
 inline constexpr std::u16string_view ClearCaption = u"Очистить";
 inline constexpr std::u16string_view SaveCaption = u"  Сохранить        пароль ";
 inline constexpr std::u16string_view AboutCaption = u"О программе и авторе";
+// The password box's context menu, in the words of the system's menus for text.
+inline constexpr std::u16string_view CopyMenuItem = u"Копировать";
+inline constexpr std::u16string_view SelectAllMenuItem = u"Выделить всё";
 // The printed password's name in the printer's queue.
 inline constexpr std::u16string_view PrintJobName = u"Tamberly";
 

@@ -5,6 +5,8 @@
 #include "controls.h"
 #include "drive_list.h"
 #include "folder_list.h"
+#include "line_edit_accessible.h"
+#include "menu_key.h"
 #include "password_edit.h"
 #include "password_fit.h"
 #include "qt_text.h"
@@ -38,13 +40,17 @@ QWidget* makeControl(QWidget* window, const ControlDescription& description)
         return button;
     }
     case ControlKind::TextBox: {
+        useFullAttributeRuns();
         auto* box = place<QLineEdit>(window, name.constData(), geometry, accessibleName);
         box->setMaxLength(std::numeric_limits<int>::max());
         box->setText(text);
+        openMenuWithShiftF10(box);
         return box;
     }
     case ControlKind::PasswordBox: {
-        return place<PasswordEdit>(window, name.constData(), geometry, accessibleName);
+        auto* box = place<PasswordEdit>(window, name.constData(), geometry, accessibleName);
+        openMenuWithShiftF10(box);
+        return box;
     }
     case ControlKind::Label:
         return label(window, name.constData(), text, geometry);

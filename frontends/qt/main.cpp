@@ -16,6 +16,7 @@
 #include "session_bus.h"
 #include "system_services.h"
 #include "tamberly_config.h"
+#include "toolkit_translation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(TAMBERLY_VERSION));
     QApplication::setFont(tamberly::dialogFont());
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tamberly/tamberly-32.png")));
+    // The program speaks Russian in any session, and so do the toolkit's menus and buttons.
+    tamberly::installToolkitTranslation(app);
 
     tamberly::QtMessageBoxes messages;
     return tamberly::guardedRun(messages, [&] {

@@ -4,22 +4,12 @@
 
 #include "bridge_messages.h"
 #include "password_edit_accessible.h"
-#include "password_edit_keys.h"
 #include "qt_text.h"
 
 #include <QAccessible>
-#include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QKeySequence>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QTextBoundaryFinder>
 #include <QtMath>
-
-#include <optional>
 
 namespace tamberly {
 
@@ -60,10 +50,9 @@ PasswordEdit::PasswordEdit(QWidget* parent) : QFrame(parent)
         return true;
     }();
     Q_UNUSED(accessible);
-    // The frame of Qt's own text boxes.
+    // The frame of Qt's own text boxes. The box fills only what lies inside it: a filled background
+    // would reach past the frame's edge at fractional scales.
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    setBackgroundRole(QPalette::Base);
-    setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -85,11 +74,14 @@ void PasswordEdit::setPassword(std::u16string_view text)
     m_text = text;
     m_shown = qtOver(m_text.text());
     m_anchor = m_position = 0;
+    m_atLineEnd = false;
     layOut();
     if (QAccessible::isActive() && !m_text.empty()) {
         QAccessibleTextInsertEvent inserted(this, 0, m_shown);
         QAccessible::updateAccessibility(&inserted);
     }
+    // A screen reader keeps the old caret otherwise, and the next key would speak from there.
+    tellCaretAndSelection(true);
     // What the bridge sent of the old text is kept by its bus library.
     if (QAccessible::isActive())
         wipeKeptBusMessages();
@@ -105,21 +97,32 @@ std::u16string_view PasswordEdit::selectedPassword() const
 
 void PasswordEdit::setSelection(int anchor, int position)
 {
+    select(anchor, position, false);
+}
+
+void PasswordEdit::select(int anchor, int position, bool atLineEnd)
+{
     const int size = int(m_text.size());
     const int before = m_position;
     m_anchor = qBound(0, anchor, size);
     m_position = qBound(0, position, size);
+    m_atLineEnd = atLineEnd && startsWrappedLine(m_position);
     restartBlink();
     update();
-    if (QAccessible::isActive()) {
-        QAccessibleTextSelectionEvent selected(this, selectionStart(), selectionEnd());
-        selected.setCursorPosition(m_position);
-        QAccessible::updateAccessibility(&selected);
-        // The bus tells a screen reader of a caret move only from this event, not from the selection's.
-        if (m_position != before) {
-            QAccessibleTextCursorEvent moved(this, m_position);
-            QAccessible::updateAccessibility(&moved);
-        }
+    tellCaretAndSelection(m_position != before);
+}
+
+void PasswordEdit::tellCaretAndSelection(bool caretMoved)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTextSelectionEvent selected(this, selectionStart(), selectionEnd());
+    selected.setCursorPosition(m_position);
+    QAccessible::updateAccessibility(&selected);
+    // The bus tells a screen reader of a caret move only from this event, not from the selection's.
+    if (caretMoved) {
+        QAccessibleTextCursorEvent moved(this, m_position);
+        QAccessible::updateAccessibility(&moved);
     }
 }
 
@@ -140,7 +143,16 @@ void PasswordEdit::layOut()
     m_layout.setFont(font());
     m_layout.setText(m_shown);
     layOutLines(m_layout, textArea().width());
+    // The lines may break elsewhere now.
+    m_atLineEnd = m_atLineEnd && startsWrappedLine(m_position);
     update();
+}
+
+bool PasswordEdit::startsWrappedLine(int position) const
+{
+    // Only a position that ends a line and starts the next one has two places.
+    const QTextLine line = m_layout.lineForTextPosition(position);
+    return line.isValid() && line.lineNumber() > 0 && line.textStart() == position;
 }
 
 QRectF PasswordEdit::cursorRect(int position) const
@@ -152,47 +164,44 @@ QRectF PasswordEdit::cursorRect(int position) const
     return QRectF(origin.x() + line.cursorToX(position), origin.y() + line.y(), 1, line.height());
 }
 
-int PasswordEdit::positionAt(const QPointF& point) const
+QTextLine PasswordEdit::caretLine() const
+{
+    return m_layout.lineForTextPosition(m_atLineEnd ? m_position - 1 : m_position);
+}
+
+QRectF PasswordEdit::caretRect() const
+{
+    const QTextLine line = caretLine();
+    if (!m_atLineEnd || !line.isValid())
+        return cursorRect(m_position);
+    const QPointF origin = textArea().topLeft();
+    return QRectF(origin.x() + line.cursorToX(m_position), origin.y() + line.y(), 1, line.height());
+}
+
+QVariant PasswordEdit::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // Nothing else is answered: the text goes nowhere but to the screen and the screen reader.
+    if (query == Qt::ImCursorRectangle)
+        return caretRect().toAlignedRect();
+    return QFrame::inputMethodQuery(query);
+}
+
+int PasswordEdit::positionAt(const QPointF& point, bool* atLineEnd) const
 {
     const QPointF at = point - textArea().topLeft();
     const int lines = m_layout.lineCount();
+    if (atLineEnd)
+        *atLineEnd = false;
     if (lines == 0)
         return 0;
     int number = 0;
     while (number + 1 < lines && at.y() >= m_layout.lineAt(number + 1).y())
         ++number;
-    return m_layout.lineAt(number).xToCursor(at.x());
-}
-
-int PasswordEdit::lineMove(int position, int lines) const
-{
-    const QTextLine line = m_layout.lineForTextPosition(position);
-    if (!line.isValid())
-        return -1;
-    const int target = line.lineNumber() + lines;
-    if (target < 0 || target >= m_layout.lineCount())
-        return -1;
-    return m_layout.lineAt(target).xToCursor(line.cursorToX(position));
-}
-
-void PasswordEdit::moveTo(int position, bool keepAnchor)
-{
-    setSelection(keepAnchor ? m_anchor : position, position);
-}
-
-void PasswordEdit::selectWordAt(int position)
-{
-    // The word the character at the position belongs to, as Qt's own box takes it.
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, m_shown);
-    finder.setPosition(position);
-    const bool startsHere =
-        finder.isAtBoundary() && (finder.boundaryReasons() & QTextBoundaryFinder::StartOfItem);
-    const int start = startsHere ? position : std::max(0, int(finder.toPreviousBoundary()));
-    finder.setPosition(position);
-    int end = int(finder.toNextBoundary());
-    if (end < 0)
-        end = int(m_text.size());
-    setSelection(start, end);
+    const QTextLine line = m_layout.lineAt(number);
+    const int position = line.xToCursor(at.x());
+    if (atLineEnd)
+        *atLineEnd = position == line.textStart() + line.textLength();
+    return position;
 }
 
 void PasswordEdit::changeEvent(QEvent* event)
@@ -207,6 +216,7 @@ void PasswordEdit::paintEvent(QPaintEvent* event)
     {
         QPainter painter(this);
         painter.setClipRect(contentsRect());
+        painter.fillRect(contentsRect(), palette().brush(QPalette::Base));
         QList<QTextLayout::FormatRange> selections;
         if (selectionStart() != selectionEnd()) {
             QTextLayout::FormatRange range;
@@ -219,7 +229,7 @@ void PasswordEdit::paintEvent(QPaintEvent* event)
         painter.setPen(palette().color(QPalette::Text));
         m_layout.draw(&painter, textArea().topLeft(), selections);
         if (hasFocus() && m_cursorShown)
-            m_layout.drawCursor(&painter, textArea().topLeft(), m_position);
+            painter.fillRect(caretRect(), palette().brush(QPalette::Text));
     }
     QFrame::paintEvent(event);
 }
@@ -228,129 +238,6 @@ void PasswordEdit::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
     layOut();
-}
-
-void PasswordEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (event->matches(QKeySequence::Copy)) {
-        event->accept();
-        Q_EMIT copyRequested();
-        return;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        event->accept();
-        setSelection(0, int(m_text.size()));
-        return;
-    }
-    const std::optional<CursorKey> key = cursorKey(event);
-    if (!key) {
-        // Tab, Enter, Esc and the rest: the box takes none of them, the window does.
-        QFrame::keyPressEvent(event);
-        return;
-    }
-    event->accept();
-    const int size = int(m_text.size());
-    int target = m_position;
-    switch (key->move) {
-    case Move::NextChar:
-        target = m_layout.nextCursorPosition(m_position);
-        break;
-    case Move::PreviousChar:
-        target = m_layout.previousCursorPosition(m_position);
-        break;
-    case Move::NextWord:
-        target = m_layout.nextCursorPosition(m_position, QTextLayout::SkipWords);
-        break;
-    case Move::PreviousWord:
-        target = m_layout.previousCursorPosition(m_position, QTextLayout::SkipWords);
-        break;
-    case Move::NextLine:
-    case Move::PreviousLine: {
-        const bool down = key->move == Move::NextLine;
-        target = lineMove(m_position, down ? 1 : -1);
-        // As in Qt's box: a line up from the first line selects to the start, down from the last to
-        // the end; without Shift the cursor stays.
-        if (target < 0)
-            target = key->keepAnchor ? (down ? size : 0) : m_position;
-        break;
-    }
-    case Move::LineStart:
-    case Move::LineEnd: {
-        const QTextLine line = m_layout.lineForTextPosition(m_position);
-        if (line.isValid())
-            target = key->move == Move::LineStart ? line.textStart() : line.textStart() + line.textLength();
-        break;
-    }
-    case Move::Start:
-        target = 0;
-        break;
-    case Move::End:
-        target = size;
-        break;
-    }
-    moveTo(target, key->keepAnchor);
-}
-
-void PasswordEdit::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QFrame::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-    moveTo(positionAt(event->position()), event->modifiers() & Qt::ShiftModifier);
-    m_selecting = true;
-}
-
-void PasswordEdit::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_selecting || !(event->buttons() & Qt::LeftButton)) {
-        QFrame::mouseMoveEvent(event);
-        return;
-    }
-    event->accept();
-    moveTo(positionAt(event->position()), true);
-}
-
-void PasswordEdit::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QFrame::mouseReleaseEvent(event);
-        return;
-    }
-    event->accept();
-    m_selecting = false;
-}
-
-void PasswordEdit::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QFrame::mouseDoubleClickEvent(event);
-        return;
-    }
-    event->accept();
-    selectWordAt(positionAt(event->position()));
-    m_selecting = false;
-}
-
-void PasswordEdit::contextMenuEvent(QContextMenuEvent* event)
-{
-    // The entries of Qt's own menu for read-only text, in its words; Copy is the program's copy.
-    auto* menu = new QMenu(this);
-    const auto entry = [](const char* text, QKeySequence::StandardKey key) {
-        return QCoreApplication::translate("QWidgetTextControl", text) + u'\t' +
-               QKeySequence(key).toString(QKeySequence::NativeText);
-    };
-    QAction* copy = menu->addAction(entry("&Copy", QKeySequence::Copy), this, &PasswordEdit::copyRequested);
-    copy->setObjectName(QStringLiteral("edit-copy"));
-    copy->setEnabled(selectionStart() != selectionEnd());
-    menu->addSeparator();
-    QAction* all = menu->addAction(entry("Select All", QKeySequence::SelectAll), this,
-                                   [this] { setSelection(0, int(m_text.size())); });
-    all->setObjectName(QStringLiteral("select-all"));
-    all->setEnabled(!m_text.empty());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
 }
 
 void PasswordEdit::focusInEvent(QFocusEvent* event)
@@ -369,6 +256,10 @@ void PasswordEdit::focusOutEvent(QFocusEvent* event)
 
 void PasswordEdit::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == m_tripleClick.timerId()) {
+        m_tripleClick.stop();
+        return;
+    }
     if (event->timerId() != m_blink.timerId()) {
         QFrame::timerEvent(event);
         return;

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "password_edit_keys.h"
 #include "secret_text.h"
 
 #include <QBasicTimer>
@@ -46,11 +47,19 @@ public:
     // Where the line of the character at the index is drawn, in the box's coordinates: the text
     // cursor's place before it.
     QRectF cursorRect(int position) const;
-    int positionAt(const QPointF& point) const;
+    // Where the text cursor stands: before its character, or after the last character of its line
+    // when End took it there on a wrapped line.
+    QRectF caretRect() const;
+    // The position a click at the point puts the text cursor at; atLineEnd, when given, tells whether
+    // it stands after the last character of a wrapped line rather than before the next line's first.
+    int positionAt(const QPointF& point, bool* atLineEnd = nullptr) const;
     // The area the text is laid out in.
     QRectF textArea() const;
     // The lines the box shows, as laid out for painting.
     const QTextLayout& layout() const { return m_layout; }
+
+    // The menu's place for the Menu key is where the text cursor stands.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 Q_SIGNALS:
     void copyRequested();
@@ -71,10 +80,17 @@ protected:
 
 private:
     void layOut();
-    void moveTo(int position, bool keepAnchor);
-    int lineMove(int position, int lines) const;
-    void selectWordAt(int position);
+    void select(int anchor, int position, bool atLineEnd);
+    void moveTo(int position, bool keepAnchor, bool atLineEnd = false);
+    int moveTarget(Move move, bool keepAnchor, bool& atLineEnd) const;
+    // The line the text cursor stands on.
+    QTextLine caretLine() const;
+    int lineMove(int lines, bool& atLineEnd) const;
+    void selectAll();
     void restartBlink();
+    bool startsWrappedLine(int position) const;
+    // Tells a screen reader where the selection is and, when it moved or the text is new, the caret.
+    void tellCaretAndSelection(bool caretMoved);
 
     SecretText m_text;
     // Over m_text's buffer, which never moves: no copy of it.
@@ -82,9 +98,14 @@ private:
     QTextLayout m_layout;
     int m_anchor = 0;
     int m_position = 0;
+    // A position at the end of a wrapped line is the next line's start too; this says which it is.
+    bool m_atLineEnd = false;
     bool m_selecting = false;
     bool m_cursorShown = false;
     QBasicTimer m_blink;
+    // Runs for a double click's time after one, so that a third click selects all as well.
+    QBasicTimer m_tripleClick;
+    QPointF m_tripleClickPoint;
 };
 
 } // namespace tamberly

@@ -85,9 +85,12 @@ public:
         return box()->rect().contains(at) ? box()->positionAt(at) : -1;
     }
     void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* start, int* end) const override
+    // The password has one look throughout: one run, whatever the offset. A reader that reads a line
+    // run by run would drop its last character from empty runs.
+    QString attributes(int, int* start, int* end) const override
     {
-        *start = *end = offset;
+        *start = 0;
+        *end = characterCount();
         return {};
     }
 

@@ -11,8 +11,10 @@ bounded poll. Exit code 77 reports a scenario skipped.
 
 import ctypes
 import errno
+import json
 import os
 import pwd
+import queue
 import re
 import secrets
 import select
@@ -1532,6 +1534,84 @@ def scenario_folder_names(s, context):
                 shutil.rmtree(session.root, ignore_errors=True)
 
 
+# Menus heard through the accessibility tree -----------------------------------------------------
+
+# The system's Python, which has the AT-SPI bindings a screen reader uses.
+SYSTEM_PYTHON = "/usr/bin/python3"
+MENU_ITEMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "menu_items.py")
+# The line edits' menu in the words of the system's Russian translation of Qt.
+EDIT_MENU = ["Отменить действие", "Повторить действие", "Вырезать", "Копировать", "Вставить", "Удалить",
+             "Выделить всё"]
+
+
+def a11y_session(s):
+    """The run's session bus carries the accessibility bus, as on a desktop with a screen reader."""
+    s.session_bus = False
+    s.extra_env = {"DBUS_SESSION_BUS_ADDRESS": a11y_bus(s), "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+
+
+def menu_listener(s):
+    """A reader of the menus the program opens (menu_items.py); returns a function that waits for the
+    next menu it tells of and gives its items as the user hears them."""
+    found = subprocess.run([SYSTEM_PYTHON, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
+                           capture_output=True)
+    if found.returncode != 0:
+        raise Skip("the AT-SPI bindings for Python (python3-gi, gir1.2-atspi-2.0) are not installed")
+    listener = subprocess.Popen([SYSTEM_PYTHON, MENU_ITEMS, "240"], env=s.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL, text=True)
+    s.cleanups.append(lambda: end_process(listener))
+    lines = queue.Queue()
+    threading.Thread(target=lambda: [lines.put(text.rstrip("\n")) for text in listener.stdout], daemon=True).start()
+
+    def line(what, timeout=20.0):
+        try:
+            return lines.get(timeout=timeout)
+        except queue.Empty:
+            raise Failure(f"no word from the accessibility bus within {timeout:.0f} s: {what}") from None
+    check(line("the listener's start") == "ready", "the menu listener did not start")
+
+    def next_menu():
+        # A menu that has closed is told of with no items; an item's name is its text without the
+        # access key's mark and without the shortcut.
+        items = []
+        while not items:
+            items = json.loads(line("a menu item's focus"))
+        return [item.split("\t")[0].replace("&", "") for item in items]
+    return next_menu
+
+
+def program_windows(s):
+    return s.xdotool("search", "--onlyvisible", "--pid", str(s.program.pid), check_result=False).split()
+
+
+def menu_heard(s, next_menu, window, control, *keys):
+    """The items of the menu that KEYS open in CONTROL, as a screen reader hears them once the first
+    item has the focus; the menu is closed again."""
+    s.click(window, control)
+    before = program_windows(s)
+    s.key(window, *keys)
+    poll(lambda: len(program_windows(s)) > len(before), f"a menu to open with {' '.join(keys)}")
+    s.xdotool("key", "Down")
+    items = next_menu()
+    s.xdotool("key", "Escape")
+    poll(lambda: len(program_windows(s)) == len(before), "the menu to close")
+    return items
+
+
+def scenario_text_box_menus(s, _):
+    next_menu = menu_listener(s)
+    s.generate()
+    # The password box's own menu, by the Menu key; the toolkit's line edits', by Shift+F10.
+    heard = menu_heard(s, next_menu, s.main, MAIN["txtPass"], "ctrl+a", "Menu")
+    check(heard == ["Копировать", "Выделить всё"], f"the password box's menu reads {heard}")
+    heard = menu_heard(s, next_menu, s.main, MAIN["txtdlin"], "shift+F10")
+    check(heard == EDIT_MENU, f"the length box's menu reads {heard}")
+    dialog = s.dialog()
+    heard = menu_heard(s, next_menu, dialog, SAVE["txtName"], "shift+F10")
+    check(heard == EDIT_MENU, f"the name box's menu reads {heard}")
+    s.quit_with_escape()
+
+
 PREPARE = {
     "full_disk": full_home,
     "foreign_file": neighbours_file,
@@ -1552,6 +1632,7 @@ PREPARE = {
     "temporary_swapped": temporary_swapped,
     "append_only": append_only_home,
     "secret_memory": secret_memory,
+    "text_box_menus": a11y_session,
 }
 
 

@@ -41,7 +41,7 @@ grep -q '^Exec=tamberly$' "$work/prefix/share/applications/$app_id.desktop" || f
 deb=$(find "$work/package" -maxdepth 1 -name 'tamberly_*.deb' | head -n 1)
 [ -n "$deb" ] || fail "cpack made no .deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6printsupport6 libsodium23 libc6; do
+for library in libqt6widgets6 libqt6printsupport6 libsodium23 libc6 qt6-translations-l10n; do
     grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
 done
 contents=$(dpkg-deb -c "$deb")

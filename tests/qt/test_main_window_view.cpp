@@ -7,6 +7,7 @@
 #include "password_generator.h"
 #include "qt_main_window.h"
 #include "qt_text.h"
+#include "recorded_accessibility.h"
 #include "view_helpers.h"
 
 #include <QAccessible>
@@ -27,10 +28,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <memory>
 
@@ -116,44 +114,6 @@ bool showsWhole(PasswordEdit* box)
     return bottom + 2 * PasswordEdit::Margin <= visible.height() && visible.contains(box->cursorRect(0)) &&
            visible.contains(box->cursorRect(end));
 }
-
-// The text-cursor events a screen reader is told of, as (event type, cursor position).
-QList<std::pair<QAccessible::Event, int>> g_cursorEvents;
-
-void recordCursorEvent(QAccessibleEvent* event)
-{
-    if (event->type() == QAccessible::TextCaretMoved || event->type() == QAccessible::TextSelectionChanged)
-        g_cursorEvents.append(
-            {event->type(), static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition()});
-}
-
-// As while a screen reader listens: the widgets send their accessibility events, which are recorded
-// here instead of going to a bus.
-class RecordedAccessibility
-{
-public:
-    RecordedAccessibility()
-    {
-        g_cursorEvents.clear();
-        m_before = QAccessible::installUpdateHandler(recordCursorEvent);
-        platform()->setActive(true);
-    }
-    ~RecordedAccessibility()
-    {
-        platform()->setActive(false);
-        QAccessible::installUpdateHandler(m_before);
-    }
-    RecordedAccessibility(const RecordedAccessibility&) = delete;
-    RecordedAccessibility& operator=(const RecordedAccessibility&) = delete;
-
-private:
-    static QPlatformAccessibility* platform()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
-    }
-
-    QAccessible::UpdateHandler m_before = nullptr;
-};
 
 } // namespace
 
@@ -661,8 +621,6 @@ void TestQtMainWindow::selecting_data()
                                                         << "ere";
     QTest::newRow("Shift+click extends from the cursor") << "Shift+click"
                                                          << "Rere";
-    QTest::newRow("a double click takes the word") << "double click"
-                                                   << "rer";
 }
 
 void TestQtMainWindow::selecting()
@@ -674,11 +632,6 @@ void TestQtMainWindow::selecting()
     auto* box = control<PasswordEdit>("txtPass");
     m_window->setPasswordText(u"Rere-rer");
     box->setFocus();
-    // The middle of the character at an index.
-    const auto at = [box](int index) {
-        const QPointF before = box->cursorRect(index).center();
-        return QPoint(int((before.x() + box->cursorRect(index + 1).center().x()) / 2), int(before.y()));
-    };
     // Between two characters.
     const auto edge = [box](int index) { return box->cursorRect(index).center().toPoint(); };
 
@@ -698,10 +651,8 @@ void TestQtMainWindow::selecting()
                          Qt::NoModifier);
         QCoreApplication::sendEvent(box, &move);
         QTest::mouseRelease(box, Qt::LeftButton, {}, edge(4));
-    } else if (gesture == QStringLiteral("Shift+click")) {
-        QTest::mouseClick(box, Qt::LeftButton, Qt::ShiftModifier, edge(4));
     } else {
-        QTest::mouseDClick(box, Qt::LeftButton, {}, at(6));
+        QTest::mouseClick(box, Qt::LeftButton, Qt::ShiftModifier, edge(4));
     }
     QCOMPARE(tamberly::qt(m_window->selectedPasswordText()), selected);
     QCOMPARE(qt(box->selectedPassword()), selected);
@@ -916,8 +867,8 @@ void TestQtMainWindow::accessibleCaretMoves()
     QCOMPARE(box->cursorPosition(), caret < 0 ? start : caret);
     QList<int> moves;
     QList<int> selections;
-    for (const auto& [type, position] : g_cursorEvents)
-        (type == QAccessible::TextCaretMoved ? moves : selections).append(position);
+    for (const CursorEvent& event : recordedCursorEvents())
+        (event.type == QAccessible::TextCaretMoved ? moves : selections).append(event.cursor);
     // The selection changed event tells where the cursor is as well; the reader follows the caret
     // only by its own event.
     QCOMPARE(selections, QList<int>{box->cursorPosition()});

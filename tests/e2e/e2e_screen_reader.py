@@ -47,6 +47,12 @@ def compiled_locale(workdir):
     return locales
 
 
+def other_orcas():
+    """The Orca processes of this user, as Orca itself looks for them."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True, text=True)
+    return found.stdout.split()
+
+
 class Speech:
     """speech-dispatcher whose synthesizer writes each utterance as one line of a file."""
 
@@ -176,8 +182,13 @@ class Desktop:
             os.makedirs(prefs)
             with open(os.path.join(prefs, "user-settings.conf"), "w") as settings:
                 json.dump(ORCA_SETTINGS, settings)
-            self.orca = self.start("orca", ["orca", "--replace", "--user-prefs", prefs,
-                                            "--debug-file", os.path.join(self.root, "orca-debug.txt")])
+            # Orca runs once per user and will not start beside another; --replace would end every
+            # Orca of this user, whoever started it.
+            try:
+                poll(lambda: not other_orcas(), "another Orca of this user to end", timeout=60)
+            except Failure:
+                raise Skip(f"another Orca of this user is running ({other_orcas()}), and Orca runs once per user")
+            self.orca = self.start("orca", ["orca", "--user-prefs", prefs])
             # Orca says it has started once it listens.
             self.speech.wait(lambda line: line, "Orca's first words", timeout=60)
             self.work = os.path.join(self.root, "work")
@@ -395,6 +406,9 @@ def main():
     except Skip as skip:
         print(f"SKIPPED: {skip}")
         return SKIPPED
+    except Failure as failure:
+        print(f"FAILED: the desktop did not start: {failure}")
+        return 1
     try:
         scenario_task_by_keys(desktop)
     except Failure as failure:

@@ -62,7 +62,7 @@ FolderRows folderRows(const FolderListing& listing)
     std::size_t depth = 0;
     const auto add = [&](const FolderEntry& entry, std::size_t indent, bool open, bool current) {
         rows.rows.push_back({std::u16string(2 * indent, u' ') + entry.name, entry.name, entry.path, open,
-                             spokenState(open, indent + 1, current)});
+                             indent + 1, spokenState(open, indent + 1, current)});
     };
     for (std::size_t step = 0; step < listing.chain.size(); ++step)
         add(listing.chain[step], depth++, true, step + 1 == listing.chain.size());

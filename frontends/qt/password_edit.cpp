@@ -73,7 +73,9 @@ void PasswordEdit::setPassword(std::u16string_view text)
     m_shown = QString();
     m_text = text;
     m_shown = qtOver(m_text.text());
-    m_anchor = m_position = 0;
+    // The caret after the text, as a line edit leaves it: Home then takes it, and a screen reader's
+    // voice, to the first character.
+    m_anchor = m_position = int(m_text.size());
     m_atLineEnd = false;
     layOut();
     if (QAccessible::isActive() && !m_text.empty()) {
@@ -100,7 +102,7 @@ void PasswordEdit::setSelection(int anchor, int position)
     select(anchor, position, false);
 }
 
-void PasswordEdit::select(int anchor, int position, bool atLineEnd)
+void PasswordEdit::select(int anchor, int position, bool atLineEnd, bool byKey)
 {
     const int size = int(m_text.size());
     const int before = m_position;
@@ -109,7 +111,7 @@ void PasswordEdit::select(int anchor, int position, bool atLineEnd)
     m_atLineEnd = atLineEnd && startsWrappedLine(m_position);
     restartBlink();
     update();
-    tellCaretAndSelection(m_position != before);
+    tellCaretAndSelection(byKey || m_position != before);
 }
 
 void PasswordEdit::tellCaretAndSelection(bool caretMoved)

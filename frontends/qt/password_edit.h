@@ -33,7 +33,8 @@ public:
 
     explicit PasswordEdit(QWidget* parent = nullptr);
 
-    // The old text is wiped before the new one takes its place; the selection is dropped.
+    // The old text is wiped before the new one takes its place; the selection is dropped and the
+    // caret stands after the new text.
     void setPassword(std::u16string_view text);
     std::u16string_view password() const { return m_text.text(); }
     std::u16string_view selectedPassword() const;
@@ -80,8 +81,9 @@ protected:
 
 private:
     void layOut();
-    void select(int anchor, int position, bool atLineEnd);
-    void moveTo(int position, bool keepAnchor, bool atLineEnd = false);
+    // byKey: a cursor key placed the caret, which a screen reader is told of even where it stays.
+    void select(int anchor, int position, bool atLineEnd, bool byKey = false);
+    void moveTo(int position, bool keepAnchor, bool atLineEnd = false, bool byKey = false);
     int moveTarget(Move move, bool keepAnchor, bool& atLineEnd) const;
     // The line the text cursor stands on.
     QTextLine caretLine() const;

@@ -37,7 +37,8 @@ void PasswordEdit::keyPressEvent(QKeyEvent* event)
     event->accept();
     bool atLineEnd = false;
     const int target = moveTarget(key->move, key->keepAnchor, atLineEnd);
-    moveTo(target, key->keepAnchor, atLineEnd);
+    // Home at the start says the first character, as a key that moves the caret does.
+    moveTo(target, key->keepAnchor, atLineEnd, true);
 }
 
 int PasswordEdit::moveTarget(Move move, bool keepAnchor, bool& atLineEnd) const
@@ -95,9 +96,9 @@ int PasswordEdit::lineMove(int lines, bool& atLineEnd) const
     return position;
 }
 
-void PasswordEdit::moveTo(int position, bool keepAnchor, bool atLineEnd)
+void PasswordEdit::moveTo(int position, bool keepAnchor, bool atLineEnd, bool byKey)
 {
-    select(keepAnchor ? m_anchor : position, position, atLineEnd);
+    select(keepAnchor ? m_anchor : position, position, atLineEnd, byKey);
 }
 
 void PasswordEdit::selectAll()

@@ -613,14 +613,14 @@ void TestQtMainWindow::selecting_data()
                             << "Rere-rer";
     QTest::newRow("Shift+Right twice from the start") << "Shift+Right"
                                                       << "Re";
-    QTest::newRow("Shift+End") << "Shift+End"
-                               << "Rere-rer";
+    QTest::newRow("Shift+Home from the caret after a new password") << "Shift+Home"
+                                                                    << "Rere-rer";
     QTest::newRow("Right after Ctrl+A drops the selection") << "Right"
                                                             << "";
     QTest::newRow("a mouse drag over three characters") << "drag"
                                                         << "ere";
     QTest::newRow("Shift+click extends from the cursor") << "Shift+click"
-                                                         << "Rere";
+                                                         << "-rer";
 }
 
 void TestQtMainWindow::selecting()
@@ -638,10 +638,11 @@ void TestQtMainWindow::selecting()
     if (gesture == QStringLiteral("Ctrl+A")) {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
     } else if (gesture == QStringLiteral("Shift+Right")) {
+        QTest::keyClick(box, Qt::Key_Home);
         QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
-    } else if (gesture == QStringLiteral("Shift+End")) {
-        QTest::keyClick(box, Qt::Key_End, Qt::ShiftModifier);
+    } else if (gesture == QStringLiteral("Shift+Home")) {
+        QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
     } else if (gesture == QStringLiteral("Right")) {
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(box, Qt::Key_Right);
@@ -838,13 +839,16 @@ void TestQtMainWindow::accessibleCaretMoves_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("shift");
-    QTest::addColumn<int>("caret"); // where the caret-moved event puts it; -1: no such event
+    QTest::addColumn<int>("caret"); // where the key leaves the caret, and where its caret-moved event puts it
 
     QTest::newRow("right arrow") << 0 << int(Qt::Key_Right) << false << 1;
     QTest::newRow("left arrow") << 5 << int(Qt::Key_Left) << false << 4;
     QTest::newRow("end") << 2 << int(Qt::Key_End) << false << 8;
     QTest::newRow("shift+right, selecting") << 3 << int(Qt::Key_Right) << true << 4;
-    QTest::newRow("left at the start stays") << 0 << int(Qt::Key_Left) << false << -1;
+    // The caret stays, and the reader hears where it is, as after any key that places it.
+    QTest::newRow("left at the start stays") << 0 << int(Qt::Key_Left) << false << 0;
+    QTest::newRow("home at the start stays") << 0 << int(Qt::Key_Home) << false << 0;
+    QTest::newRow("end at the end stays") << 8 << int(Qt::Key_End) << false << 8;
 }
 
 void TestQtMainWindow::accessibleCaretMoves()
@@ -864,7 +868,7 @@ void TestQtMainWindow::accessibleCaretMoves()
         QTest::keyClick(box, Qt::Key(key), shift ? Qt::ShiftModifier : Qt::NoModifier);
     }
 
-    QCOMPARE(box->cursorPosition(), caret < 0 ? start : caret);
+    QCOMPARE(box->cursorPosition(), caret);
     QList<int> moves;
     QList<int> selections;
     for (const CursorEvent& event : recordedCursorEvents())
@@ -872,7 +876,7 @@ void TestQtMainWindow::accessibleCaretMoves()
     // The selection changed event tells where the cursor is as well; the reader follows the caret
     // only by its own event.
     QCOMPARE(selections, QList<int>{box->cursorPosition()});
-    QCOMPARE(moves, caret < 0 ? QList<int>() : QList<int>{caret});
+    QCOMPARE(moves, QList<int>{caret});
 }
 
 void TestQtMainWindow::accessibleOffsetAtPoint_data()

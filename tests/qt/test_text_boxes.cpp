@@ -347,7 +347,7 @@ void TestTextBoxes::newPasswordMovesTheCaret_data()
     QTest::newRow("a new password after a caret in the middle") << 3 << 3 << "Mimimi";
     QTest::newRow("a new password after a backward selection") << 8 << 2 << "Mimimi";
     // The reader may have moved its own idea of the caret since; it learns of the new text's caret.
-    QTest::newRow("a new password with the caret at the start") << 0 << 0 << "Mimimi";
+    QTest::newRow("a new password with the caret where the new one ends") << 6 << 6 << "Mimimi";
     QTest::newRow("Clear after a selection") << 2 << 5 << "";
 }
 
@@ -364,9 +364,15 @@ void TestTextBoxes::newPasswordMovesTheCaret()
     {
         const RecordedAccessibility recorded;
         m_window->setPasswordText(next.toStdU16String());
+        // Home then takes the caret, and the reader's voice, to the first character.
+        QTest::keyClick(password, Qt::Key_Home);
     }
 
-    const QList<CursorEvent> told{{QAccessible::TextSelectionChanged, 0, 0, 0},
+    // After the new text, with nothing selected; then at the start.
+    const int end = int(next.size());
+    const QList<CursorEvent> told{{QAccessible::TextSelectionChanged, end, end, end},
+                                  {QAccessible::TextCaretMoved, end},
+                                  {QAccessible::TextSelectionChanged, 0, 0, 0},
                                   {QAccessible::TextCaretMoved, 0}};
     QCOMPARE(recordedCursorEvents(), told);
     QCOMPARE(password->cursorPosition(), 0);

@@ -285,6 +285,21 @@ def new_password(d, accepted, what):
     return poll(lambda: (lambda text: text if accepted(text) else None)(a11y_text_of(d, PASSWORD_NAME)), what)
 
 
+def home_after_new_password(d, faults, old):
+    """A new password, made from the box with Enter: Home says its first character. The password
+    fits one line of the box, so Home goes to its start."""
+    d.keys("Return")
+    password = new_password(d, lambda text: len(text) == len(old) and text != old, "a new password")
+    d.speech.quiet()
+    d.speech.mark()
+    d.keys("Home")
+    with faults.step("Home after a new password"):
+        # A capital is told by the voice's pitch, not in the text.
+        d.speech.wait(lambda line: spoken_as(line.upper(), password[0].upper()),
+                      f"the first character {password[0]!r}", timeout=10)
+    d.speech.quiet()
+
+
 def scenario_task_by_keys(d):
     faults = Faults()
     # At start the window is named with its user, and the focus on Generate is said.
@@ -315,6 +330,8 @@ def scenario_task_by_keys(d):
             d.speech.wait(lambda line, p=password: spoken_as(line, p),
                           f"the whole password {password!r} said as the box gets the focus", timeout=10)
         d.speech.quiet()
+        if length == 8:
+            home_after_new_password(d, faults, password)
         if length != 254:
             d.keys("shift+Tab")
             d.speech.quiet()
@@ -323,18 +340,6 @@ def scenario_task_by_keys(d):
     d.speech.mark()
     d.keys("KP_Enter")
     d.speech.wait(lambda line: spoken_as(line, password), "where-am-I to read the whole password")
-    d.speech.quiet()
-
-    # A new password, made from the box with Enter: Home says its first character.
-    old = password
-    d.keys("Return")
-    password = new_password(d, lambda text: text and text != old, "a new password")
-    d.speech.quiet()
-    d.speech.mark()
-    d.keys("Home")
-    with faults.step("Home after a new password"):
-        d.speech.wait(lambda line: spoken_as(line, password[0]), f"the first character {password[0]!r}",
-                      timeout=10)
     d.speech.quiet()
 
     with faults.step("the password box's menu"):

@@ -41,13 +41,13 @@ std::u16string spokenState(bool open, std::size_t level, bool current)
     std::u16string state;
     if (open) {
         state += texts::FolderOpenState;
-        state += u", ";
+        state += texts::FolderStateSeparator;
     }
     state += texts::FolderLevel;
     for (char c : std::to_string(level))
         state += char16_t(c);
     if (current) {
-        state += u", ";
+        state += texts::FolderStateSeparator;
         state += texts::CurrentFolderState;
     }
     return state;

@@ -58,6 +58,7 @@ inline constexpr std::u16string_view DriveListName = u"Диск";
 inline constexpr std::u16string_view FolderOpenState = u"открыта";
 inline constexpr std::u16string_view FolderLevel = u"уровень ";
 inline constexpr std::u16string_view CurrentFolderState = u"текущая папка";
+inline constexpr std::u16string_view FolderStateSeparator = u", ";
 inline constexpr std::u16string_view CdRomWarning = u"Невозможно произвести запись на этот носитель!";
 inline constexpr std::u16string_view DriveUnavailable = u"Этот диск не доступен!";
 

@@ -3,6 +3,7 @@
 #include "folder_listing.h"
 
 #include "path_style.h"
+#include "texts.h"
 
 #include <algorithm>
 
@@ -31,19 +32,43 @@ void sortFolders(std::vector<FolderEntry>& folders)
     });
 }
 
+namespace {
+
+// The icon tells a sighted user which folders are open and the indent their level; a blind user
+// hears the same, and which of them receives the file.
+std::u16string spokenState(bool open, std::size_t level, bool current)
+{
+    std::u16string state;
+    if (open) {
+        state += texts::FolderOpenState;
+        state += texts::FolderStateSeparator;
+    }
+    state += texts::FolderLevel;
+    for (char c : std::to_string(level))
+        state += char16_t(c);
+    if (current) {
+        state += texts::FolderStateSeparator;
+        state += texts::CurrentFolderState;
+    }
+    return state;
+}
+
+} // namespace
+
 FolderRows folderRows(const FolderListing& listing)
 {
     FolderRows rows{{}, 0};
     rows.rows.reserve(listing.chain.size() + listing.children.size());
     std::size_t depth = 0;
-    const auto add = [&](const FolderEntry& entry, std::size_t indent, bool open) {
-        rows.rows.push_back({std::u16string(2 * indent, u' ') + entry.name, entry.name, entry.path, open});
+    const auto add = [&](const FolderEntry& entry, std::size_t indent, bool open, bool current) {
+        rows.rows.push_back({std::u16string(2 * indent, u' ') + entry.name, entry.name, entry.path, open,
+                             indent + 1, spokenState(open, indent + 1, current)});
     };
-    for (const FolderEntry& step : listing.chain)
-        add(step, depth++, true);
+    for (std::size_t step = 0; step < listing.chain.size(); ++step)
+        add(listing.chain[step], depth++, true, step + 1 == listing.chain.size());
     rows.current = rows.rows.empty() ? 0 : rows.rows.size() - 1;
     for (const FolderEntry& child : listing.children)
-        add(child, depth, false);
+        add(child, depth, false, false);
     return rows;
 }
 

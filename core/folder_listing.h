@@ -34,10 +34,13 @@ std::vector<FolderEntry> folderChain(const NativePath& folder);
 // step further, then the current folder's subfolders one step below it.
 struct FolderRow
 {
-    std::u16string text; // the name, indented
-    std::u16string name; // the whole name, as a tool tip or a screen reader gives it
-    NativePath path;     // the folder the row opens
-    bool open;           // a folder of the chain, drawn open; the others closed
+    std::u16string text;  // the name, indented
+    std::u16string name;  // the whole name, as a tool tip or a screen reader gives it
+    NativePath path;      // the folder the row opens
+    bool open;            // a folder of the chain, drawn open; the others closed
+    std::size_t level;    // 1 at the root, one more for each step down
+    std::u16string state; // what a screen reader says after the name: open, level and whether the
+                          // file goes there; a highlighted row is not current until opened
 };
 
 struct FolderRows

@@ -54,6 +54,11 @@ inline constexpr std::u16string_view PurposeLabel = u"Для чего парол
 inline constexpr std::u16string_view InitialPurpose = u"Для всего";
 inline constexpr std::u16string_view FolderListName = u"Папка";
 inline constexpr std::u16string_view DriveListName = u"Диск";
+// What the folder list says of a folder after its name: "открыта, уровень 3, текущая папка".
+inline constexpr std::u16string_view FolderOpenState = u"открыта";
+inline constexpr std::u16string_view FolderLevel = u"уровень ";
+inline constexpr std::u16string_view CurrentFolderState = u"текущая папка";
+inline constexpr std::u16string_view FolderStateSeparator = u", ";
 inline constexpr std::u16string_view CdRomWarning = u"Невозможно произвести запись на этот носитель!";
 inline constexpr std::u16string_view DriveUnavailable = u"Этот диск не доступен!";
 

@@ -6,11 +6,14 @@ tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-
 # What the end-to-end, printing and packaging tests use besides; the Windows program's run under Wine,
 # which loads libcups2 at run time to print; setfacl and getfacl for the access-list test; a session
 # bus for every end-to-end run, with the accessibility bus, and dbus-send to read the password box as a
-# screen reader does; Python's AT-SPI bindings to hear the menus as a screen reader does.
+# screen reader does; Python's AT-SPI bindings to hear the menus as a screen reader does; the screen
+# reader itself, its speech server with the null sound output of libao, and a window manager, for the
+# run that walks the task by ear.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev lintian file clang libclang-rt-14-dev
     libcups2 locales x11-utils ghostscript xclip acl e2fsprogs dbus-daemon dbus-bin at-spi2-core ntfs-3g
-    python3-gi gir1.2-atspi-2.0)
+    python3-gi gir1.2-atspi-2.0
+    orca speech-dispatcher speech-dispatcher-audio-plugins libao4 python3-speechd openbox)
 # The Windows program: the cross compiler, Wine to run its tests, a window manager for Wine's windows,
 # NSIS to make its installer, osslsigncode and openssl to sign it (the signing test makes a
 # throwaway certificate).

@@ -3,13 +3,16 @@
 #include "folder_list.h"
 
 #include "qt_text.h"
+#include "save_dialog_accessible.h"
 
+#include <QAccessible>
 #include <QStyle>
 
 namespace tamberly {
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent)
 {
+    installSaveDialogAccessibility();
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
@@ -23,14 +26,32 @@ void FolderList::showListing(const FolderListing& listing)
 {
     clear();
     FolderRows rows = folderRows(listing);
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
-    for (const FolderRow& row : rows.rows)
-        new QListWidgetItem(row.open ? open : closed, qt(row.text), this);
     m_rows = std::move(rows.rows);
     m_path = listing.path;
+    renewFolderItems(this);
+    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    for (const FolderRow& row : m_rows)
+        new QListWidgetItem(row.open ? open : closed, qt(row.text), this);
     setCurrentRow(int(rows.current));
     showCutNamesWhole();
+}
+
+void FolderList::focusInEvent(QFocusEvent* event)
+{
+    QListWidget::focusInEvent(event);
+    // Entering the list, a screen reader hears the highlighted folder, not only the list: told once
+    // the list's own focus has been told, which comes after this event.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QAccessible::isActive() && hasFocus() && currentRow() >= 0) {
+                QAccessibleEvent focused(this, QAccessible::Focus);
+                focused.setChild(currentRow());
+                QAccessible::updateAccessibility(&focused);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void FolderList::showCutNamesWhole()

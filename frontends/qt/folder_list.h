@@ -24,9 +24,14 @@ public:
 
     void showListing(const FolderListing& listing);
     const NativePath& path() const { return m_path; }
+    // The rows shown, in the list's order.
+    const std::vector<FolderRow>& rows() const { return m_rows; }
 
 Q_SIGNALS:
     void openRequested(const NativePath& folder);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void showCutNamesWhole();

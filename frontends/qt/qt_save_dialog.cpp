@@ -6,6 +6,7 @@
 #include "folder_list.h"
 #include "option_group.h"
 #include "qt_text.h"
+#include "save_dialog_accessible.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -21,6 +22,7 @@ QtSaveDialog::QtSaveDialog(SaveDialogEvents& events)
               Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_events(events)
 {
+    installSaveDialogAccessibility();
     applyDescription(this, SaveDialog);
     buildControls();
 

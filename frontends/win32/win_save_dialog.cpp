@@ -26,7 +26,14 @@ void WinSaveDialog::buildControls()
     // A folder name too long for the list shows whole in a tool tip asked for as the mouse rests.
     const HWND folders = control(SaveDialogControl::FolderList);
     addToolTipAskingText(toolTips(), folders);
+    m_accessible = std::make_unique<FolderListServer>(folders, m_folderRows);
     SetWindowSubclass(folders, folderListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
+WinSaveDialog::~WinSaveDialog()
+{
+    // The list outlives this object by the base's destructor; no message of its own reaches it after.
+    RemoveWindowSubclass(control(SaveDialogControl::FolderList), folderListProcedure, 0);
 }
 
 HWND WinSaveDialog::control(SaveDialogControl control) const
@@ -125,9 +132,13 @@ void WinSaveDialog::widenDriveList()
 LRESULT CALLBACK WinSaveDialog::folderListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam,
                                                     UINT_PTR, DWORD_PTR data)
 {
+    auto* dialog = reinterpret_cast<WinSaveDialog*>(data);
+    if (message == WM_GETOBJECT) {
+        if (const LRESULT answered = dialog->m_accessible->answer(wParam, lParam))
+            return answered;
+    }
     if (message == WM_MOUSEMOVE) {
         // Over another entry the tip goes, so the next one asks for that entry's text.
-        auto* dialog = reinterpret_cast<WinSaveDialog*>(data);
         const int row = dialog->folderUnderCursor();
         if (row != dialog->m_toolTipRow) {
             dialog->m_toolTipRow = row;
@@ -206,6 +217,8 @@ void WinSaveDialog::showFolder(const FolderListing& listing)
     SendMessageW(list, LB_SETCURSEL, rows.current, 0);
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
+    // Opening a folder from the list tells the newly opened one, as a move in the list would.
+    m_accessible->tellFocus();
 }
 
 std::u16string WinSaveDialog::nameText() const

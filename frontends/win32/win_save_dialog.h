@@ -2,10 +2,12 @@
 
 #pragma once
 
+#include "folder_list_accessible.h"
 #include "native_path.h"
 #include "save_dialog.h"
 #include "window.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,16 @@ class WinSaveDialog final : public Window, public SaveDialogView
 {
 public:
     explicit WinSaveDialog(SaveDialogEvents& events);
+    ~WinSaveDialog() override;
+
+    WinSaveDialog(const WinSaveDialog&) = delete;
+    WinSaveDialog& operator=(const WinSaveDialog&) = delete;
 
     // A control of the save dialog, by its place in the window's description.
     HWND control(SaveDialogControl control) const;
+    // The folder list's accessible object, as a screen reader gets it through WM_GETOBJECT; the
+    // dialog keeps it.
+    IAccessible* folderListAccessible() const { return m_accessible->object(); }
     // The whole name of the folder list's entry, where the list is too narrow to show it; else empty.
     std::u16string folderToolTip(int row) const;
 
@@ -49,6 +58,8 @@ private:
     NativePath m_folder;
     // The folder list's rows, in its order.
     std::vector<FolderRow> m_folderRows;
+    // What screen readers learn of those rows.
+    std::unique_ptr<FolderListServer> m_accessible;
     int m_toolTipRow = -1;
     std::wstring m_toolTipText;
 };

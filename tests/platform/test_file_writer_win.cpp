@@ -200,7 +200,7 @@ TEST_CASE(
     REQUIRE(holder.readLine() == "ready");
 
     const Leftover left = replaceLeaving(folder.path() / L"x.txt", Line);
-    CHECK(left.what == "busy");
+    CHECK(left.what == "FileBusy");
     CHECK(left.oldFile.parent_path() == folder.path());
     CHECK(left.newFile.parent_path() == folder.path());
     CHECK(contentOf(left.oldFile) == "old password");

@@ -19,6 +19,8 @@
     X(Quota, QuotaReason)                                                                                  \
     X(IoError, IoErrorReason)                                                                              \
     X(PathTooLong, PathTooLongReason)                                                                      \
+    /* a file its owner marked read-only, kept from changes */                                             \
+    X(ReadOnlyFile, ReadOnlyFileReason)                                                                    \
     /* another program holds the file open and lets nobody replace it */                                   \
     X(FileBusy, FileBusyReason)                                                                            \
     /* a link whose file does not exist */                                                                 \

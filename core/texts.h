@@ -122,6 +122,7 @@ inline constexpr std::u16string_view ReadOnlyReason = u"диск доступе�
 inline constexpr std::u16string_view FolderMissingReason = u"папка не существует";
 inline constexpr std::u16string_view NameTooLongReason = u"слишком длинное имя файла";
 inline constexpr std::u16string_view PathTooLongReason = u"слишком длинный путь к файлу";
+inline constexpr std::u16string_view ReadOnlyFileReason = u"файл доступен только для чтения";
 inline constexpr std::u16string_view NotRegularFileReason =
     u"это не обычный файл, а папка, канал или устройство";
 inline constexpr std::u16string_view FileBusyReason = u"файл занят другой программой";

@@ -1,4 +1,4 @@
-// The Windows file writer's parts: checked calls, names beside the target, the private file, the owner copy.
+// The Windows file writer's parts: checked calls, names beside the target, the private access list.
 
 #include "files_win.h"
 
@@ -108,30 +108,6 @@ std::wstring unusedName(const std::wstring& folder)
     });
 }
 
-TemporaryFile::TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security, bool encrypted)
-{
-    const DWORD attributes = encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL;
-    m_path = claimOwnName(folder, [&](const std::wstring& path) {
-        const HANDLE handle =
-            CreateFileW(path.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, attributes, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            m_handle.emplace(handle);
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            fail(error);
-        return false;
-    });
-}
-
-TemporaryFile::~TemporaryFile()
-{
-    m_handle.reset();
-    if (!m_kept)
-        DeleteFileW(m_path.c_str());
-}
-
 void writeAll(HANDLE file, std::span<const unsigned char> bytes)
 {
     while (!bytes.empty()) {
@@ -143,18 +119,6 @@ void writeAll(HANDLE file, std::span<const unsigned char> bytes)
             fail(ERROR_WRITE_FAULT);
         bytes = bytes.subspan(written);
     }
-}
-
-void keepOwner(const std::wstring& from, const std::wstring& to)
-{
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(from.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return;
-    SetNamedSecurityInfoW(const_cast<wchar_t*>(to.c_str()), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner,
-                          nullptr, nullptr, nullptr);
-    LocalFree(descriptor);
 }
 
 } // namespace tamberly::win

@@ -1,4 +1,4 @@
-// The Windows file writer's parts: checked calls, names beside the target, the private file, the owner copy.
+// The Windows file writer's parts: checked calls, names beside the target, the private access list.
 
 #pragma once
 
@@ -19,7 +19,7 @@
 #include "long_path_win.h"
 
 // The Windows file writer's parts: checked calls that fail with a FileWriteError, names of the
-// program's own beside the target, the private temporary file and the old file's owner.
+// program's own beside the target and the private access list.
 namespace tamberly::win {
 
 // Our own files beside the target: the prefix, a random 64-bit number, the suffix.
@@ -38,8 +38,12 @@ class Handle
 {
 public:
     explicit Handle(HANDLE handle) : m_handle(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : m_handle(other.release()) {}
+    Handle& operator=(Handle&& other) noexcept
+    {
+        std::swap(m_handle, other.m_handle);
+        return *this;
+    }
     ~Handle()
     {
         if (valid())
@@ -48,6 +52,7 @@ public:
 
     bool valid() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
     HANDLE get() const noexcept { return m_handle; }
+    HANDLE release() noexcept { return std::exchange(m_handle, INVALID_HANDLE_VALUE); }
     // Checked, since a close can be where buffered data first fails to reach the disk.
     void close();
 
@@ -99,6 +104,7 @@ public:
     PrivateSecurity& operator=(const PrivateSecurity&) = delete;
 
     SECURITY_ATTRIBUTES* attributes() { return &m_attributes; }
+    PSECURITY_DESCRIPTOR descriptor() { return &m_descriptor; }
 
 private:
     std::vector<unsigned char> m_user;
@@ -109,31 +115,5 @@ private:
     SECURITY_ATTRIBUTES m_attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
 };
 
-// A new, empty file in the target's folder, so the move stays on one volume; removed again unless
-// kept. Its name is short whatever the target's, so a long target name fails only where it is made.
-// Made encrypted when asked, so that the password never reaches the disk in plain text where the
-// old file was kept from it.
-class TemporaryFile
-{
-public:
-    TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security, bool encrypted);
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile();
-
-    Handle& handle() { return *m_handle; }
-    const std::wstring& path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    std::wstring m_path;
-    std::optional<Handle> m_handle;
-    bool m_kept = false;
-};
-
 void writeAll(HANDLE file, std::span<const unsigned char> bytes);
-// The old file's owner goes to the new one where the system lets this user give it; elsewhere the
-// new file stays the user's own.
-void keepOwner(const std::wstring& from, const std::wstring& to);
-
 } // namespace tamberly::win

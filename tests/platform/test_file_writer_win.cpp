@@ -131,7 +131,7 @@ TEST_CASE("the Windows writer reports what stops it, with the old file as it was
              SetFileAttributesW(whole(folder / L"x.txt").c_str(), FILE_ATTRIBUTE_READONLY);
              return folder / L"x.txt";
          },
-         FailureKind::NoPermission},
+         FailureKind::ReadOnlyFile},
         {"a path longer than the system takes",
          [](const fs::path& folder) {
              fs::path target = folder;

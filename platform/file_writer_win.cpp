@@ -75,8 +75,10 @@ void checkLinksOnTheWay(const std::wstring& folder, const Saver& saver)
 // The folder, opened so that nobody can rename or remove it while it is held.
 Handle openFolder(const std::wstring& path)
 {
+    // A drive's root is named with its separator; without it the name is the volume itself.
+    const std::wstring named = path.ends_with(L':') ? path + L'\\' : path;
     Handle folder(CreateFileW(
-        path.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+        named.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | READ_CONTROL | FILE_READ_ATTRIBUTES,
         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder.valid()) {
         const DWORD error = GetLastError();

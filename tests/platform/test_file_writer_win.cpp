@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <functional>
 #include <optional>
 #include <set>
@@ -208,5 +210,78 @@ TEST_CASE(
     CHECK(contentOf(folder.path() / L"X.TXT") == "another program's");
     CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"X.TXT", left.oldFile.filename().native(),
                                                            left.newFile.filename().native()});
+    CHECK(holder.finish() == 0);
+}
+
+namespace {
+
+// Sets a folder's access list, written in the system's notation; Wine keeps it as the Unix mode.
+void setAccess(const fs::path& folder, const std::wstring& sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    REQUIRE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                                 nullptr));
+    const bool set = SetFileSecurityW(whole(folder).c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    REQUIRE(set);
+}
+
+std::wstring userText()
+{
+    const std::string text = currentSaver().user;
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+TEST_CASE(
+    "a file with another name is replaced by its name alone, unless someone else could have made that name")
+{
+    struct Row
+    {
+        const char* name;
+        std::wstring othersRights; // what everyone else may do in the folder, in the system's notation
+        std::string outcome;
+    };
+    const Row rows[] = {
+        {"a folder only the user may change", L"", "written"},
+        {"a folder where everyone may add files", L"(A;;0x1301ff;;;WD)", "HardLinked"},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const TempFolder folder;
+            const fs::path target = folder.path() / L"Мой пароль.txt";
+            const fs::path other = folder.path() / L"другое имя.txt";
+            writeFile(target, "old");
+            REQUIRE(CreateHardLinkW(whole(other).c_str(), whole(target).c_str(), nullptr));
+            setAccess(folder.path(), L"D:P(A;OICI;FA;;;" + userText() + L")" + row.othersRights);
+
+            CHECK(kindName(replace(target, Line)) == row.outcome);
+            CHECK(contentOf(target) == (row.outcome == "written" ? Line : "old"));
+            // The other name keeps the old file; the password never reaches it.
+            CHECK(contentOf(other) == "old");
+            CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"Мой пароль.txt", L"другое имя.txt"});
+        }
+    }
+}
+
+TEST_CASE("temporary files an earlier run left are wiped and removed at the next save, and no other file is")
+{
+    const TempFolder folder;
+    const fs::path target = folder.path() / L"Мой пароль.txt";
+    const std::wstring left = L".tamberly-1234567890.tmp";
+    const std::wstring held = L".tamberly-42.tmp";
+    const std::wstring notOurs = L".tamberly-notes.tmp";
+    for (const std::wstring& name : {left, held, notOurs})
+        writeFile(folder.path() / name, "Для всего:old password\r\n");
+    // A file another program holds is no leftover: a save going on beside this one holds its own.
+    ChildProcess holder(L"hold \"" + (folder.path() / held).native() + L"\"");
+    REQUIRE(holder.readLine() == "ready");
+
+    CHECK(kindName(replace(target, Line)) == "written");
+    CHECK(contentOf(target) == Line);
+    CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"Мой пароль.txt", held, notOurs});
+    CHECK(contentOf(folder.path() / held) == "Для всего:old password\r\n");
     CHECK(holder.finish() == 0);
 }

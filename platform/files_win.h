@@ -3,6 +3,7 @@
 #pragma once
 
 #include "file_writer.h"
+#include "owner_rules.h"
 
 #include <windows.h>
 
@@ -32,6 +33,8 @@ constexpr std::size_t LongestOwnName =
 FailureKind kindOf(DWORD code);
 [[noreturn]] void fail(DWORD code);
 [[noreturn]] void failWithLastError();
+// A refusal of the writer's own; a link it is about is named as the user reads it.
+[[noreturn]] void refuse(FailureKind kind, const std::wstring& link = {});
 
 // Closes on every way out.
 class Handle
@@ -116,4 +119,14 @@ private:
 };
 
 void writeAll(HANDLE file, std::span<const unsigned char> bytes);
+// The owner of what the handle holds, as text; fails when the system will not say.
+std::string ownerOfHandle(HANDLE handle);
+
+// Every folder on the way that is a link (a junction, a mount point or a symbolic link) is followed
+// only when it is the saver's or the system's; another's is refused, naming it.
+void checkLinksOnTheWay(const std::wstring& folder, const Saver& saver);
+
+// The folder, opened so that nobody can rename or remove it while it is held.
+Handle openFolder(const std::wstring& path);
+
 } // namespace tamberly::win

@@ -2,6 +2,7 @@
 
 #include "file_writer_checks.h"
 #include "fixtures_win.h"
+#include "system_folders.h"
 
 #include <doctest/doctest.h>
 
@@ -284,4 +285,43 @@ TEST_CASE("temporary files an earlier run left are wiped and removed at the next
     CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"Мой пароль.txt", held, notOurs});
     CHECK(contentOf(folder.path() / held) == "Для всего:old password\r\n");
     CHECK(holder.finish() == 0);
+}
+
+TEST_CASE(
+    "the folder the list shows is held: it cannot be renamed or removed, and one put at its path is refused")
+{
+    const TempFolder temp;
+    const fs::path parent = temp.path() / L"parent";
+    const fs::path shown = parent / L"shown";
+    REQUIRE(CreateDirectoryW(parent.c_str(), nullptr));
+    REQUIRE(CreateDirectoryW(shown.c_str(), nullptr));
+    SystemFolderLister lister;
+    const FolderListing listing = lister.list(nativeOf(shown));
+
+    CHECK_FALSE(MoveFileW(shown.c_str(), (parent / L"moved").c_str()));
+    CHECK_FALSE(RemoveDirectoryW(shown.c_str()));
+    REQUIRE(namesIn(parent) == std::set<std::wstring>{L"shown"});
+
+    // The folder above may still be renamed where the system lets it, and another folder put where
+    // the shown one was.
+    if (!MoveFileW(parent.c_str(), (temp.path() / L"away").c_str())) {
+        MESSAGE("the system keeps the folder above a held one from being renamed");
+        return;
+    }
+    REQUIRE(CreateDirectoryW(parent.c_str(), nullptr));
+    REQUIRE(CreateDirectoryW(shown.c_str(), nullptr));
+    std::optional<FailureKind> kind;
+    try {
+        SystemFileWriter(&lister).replaceFile(listing.path + u"\\Мой пароль.txt", bytesOf(Line));
+    } catch (const FileWriteError& error) {
+        kind = error.kind();
+    }
+    CHECK(kindName(kind) == "FolderReplaced");
+    CHECK(namesIn(shown).empty());
+    CHECK(namesIn(temp.path() / L"away" / L"shown").empty());
+
+    // Once the list shows the new folder, the save goes into it.
+    const FolderListing again = lister.list(nativeOf(shown));
+    SystemFileWriter(&lister).replaceFile(again.path + u"\\Мой пароль.txt", bytesOf(Line));
+    CHECK(contentOf(shown / L"Мой пароль.txt") == Line);
 }

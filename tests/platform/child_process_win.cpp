@@ -9,12 +9,16 @@
 //   platform_child_win open PID RIGHTS  asks for a process with these rights (hexadecimal), says
 //                                       "opened" or "denied" with the system's error code
 //   platform_child_win open-named NAME RIGHTS   the same for the running program of that file name
+//   platform_child_win save PATH LINE   saves LINE and a line end at PATH with the program's writer, says
+//                                       "written" or the kind of failure
 //   platform_child_win read-box CLASS ID   reads the text of the control ID of the window of that class
 //                                       as a screen reader's edit proxy does (WM_GETTEXT), says "read"
 //                                       and the length
 // The marker is a file that the earlier filter makes when it runs.
+#include "failure_kinds.h"
 #include "fixtures_win.h"
 #include "process_hardening.h"
+#include "system_file_writer.h"
 
 #include <windows.h>
 
@@ -139,6 +143,24 @@ int readBox(const wchar_t* windowClass, const wchar_t* id)
     return 0;
 }
 
+int save(const wchar_t* path, const wchar_t* text)
+{
+    std::string line;
+    for (const wchar_t* c = text; *c; ++c)
+        line += static_cast<char>(*c);
+    line += "\r\n";
+    const std::u16string target(path, path + std::wcslen(path));
+    try {
+        tamberly::SystemFileWriter().replaceFile(
+            target, {reinterpret_cast<const unsigned char*>(line.data()), line.size()});
+    } catch (const tamberly::FileWriteError& error) {
+        say(std::string(tamberly::failureKindRow(error.kind()).name));
+        return 0;
+    }
+    say("written");
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -162,10 +184,12 @@ int wmain(int argc, wchar_t** argv)
         }
         return open(id, argv[3]);
     }
+    if (role == L"save" && argc == 4)
+        return save(argv[2], argv[3]);
     if (role == L"read-box" && argc == 4)
         return readBox(argv[2], argv[3]);
     say("usage: hold PATH | map PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS | open-named "
         "NAME "
-        "RIGHTS | read-box CLASS ID");
+        "RIGHTS | save PATH LINE | read-box CLASS ID");
     return 2;
 }

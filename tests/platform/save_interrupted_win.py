@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The Windows writer stopped at the moment its temporary file appears, watched from the Linux folder
 behind the Wine drive: killed there or right after its write, it leaves nothing with the password; a
-name planted there while it is stopped is never replaced.
+name planted there while it is stopped is never replaced; a file swapped in at the target the moment
+the new one took its name is found out, and the file written keeps nothing of the password.
 
-    save_interrupted_win.py WINE_STATE CHILD_EXE kill-at-create|kill-after-write|plant
+    save_interrupted_win.py WINE_STATE CHILD_EXE kill-at-create|kill-after-write|plant|swap
 """
 import ctypes
 import os
@@ -16,7 +17,7 @@ import sys
 import tempfile
 import time
 
-IN_MODIFY, IN_CREATE = 0x2, 0x100
+IN_MODIFY, IN_MOVED_TO, IN_CREATE = 0x2, 0x80, 0x100
 SECRET = "Dlya vsego:Zq7secretRerere"
 PLANTED = b"another user's file\r\n"
 
@@ -24,7 +25,7 @@ PLANTED = b"another user's file\r\n"
 def watch(folder):
     libc = ctypes.CDLL(None, use_errno=True)
     fd = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
-    if fd < 0 or libc.inotify_add_watch(fd, folder.encode(), IN_CREATE | IN_MODIFY) < 0:
+    if fd < 0 or libc.inotify_add_watch(fd, folder.encode(), IN_CREATE | IN_MODIFY | IN_MOVED_TO) < 0:
         raise OSError(ctypes.get_errno(), "inotify")
     return fd
 
@@ -133,13 +134,21 @@ def run(folder, child, mode, env):
                     done = "missed"
                 signal_child(pids, signal.SIGCONT)
                 break
+        if mask & IN_MOVED_TO and name == "MyPassword.txt" and mode == "swap":
+            signal_child(pids, signal.SIGSTOP)
+            os.rename(target, os.path.join(folder, "moved.txt"))
+            with open(target, "xb") as planted:
+                planted.write(PLANTED)
+            signal_child(pids, signal.SIGCONT)
+            done = "swapped"
+            break
         if mask & IN_MODIFY and name == temporary and mode == "kill-after-write":
             signal_child(pids, signal.SIGKILL)
             done = "killed"
             break
     output = program.communicate(timeout=60)[0].decode().strip()
     os.close(fd)
-    if done is None or done == "missed" or (done == "killed" and output):
+    if done is None or done == "missed" or (done == "killed" and output) or (done == "swapped" and output == "written"):
         print(f"missed: the save ended ({output!r}) before it could be stopped; again")
         return None
     if done == "planted":
@@ -150,6 +159,18 @@ def run(folder, child, mode, env):
             print(f"FAILED: planted name: said {output!r}, target holds {content!r}, folder holds {names}")
             return 1
         print("PASSED: the planted name was kept and the save refused")
+        return 0
+    if done == "swapped":
+        with open(target, "rb") as file:
+            content = file.read()
+        # The file written, moved away with the target's name, is emptied; Wine's server removes a
+        # file marked for deletion by the name it knows, so under Wine the emptied file may stay.
+        left = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)
+                if name != "MyPassword.txt"}
+        if output != "SavedFileReplaced" or content != PLANTED or any(SECRET.encode() in c for c in left.values()):
+            print(f"FAILED: swapped target: said {output!r}, target holds {content!r}, also left {left}")
+            return 1
+        print(f"PASSED: the swapped target was found out, left: {left}")
         return 0
     # Wine's server closes a killed program's handles, and with them the marked file, a moment later.
     for _ in range(50):

@@ -9,42 +9,54 @@
 
 // One row a kind: its name and the reason told for it (texts::SystemErrorReason is followed by the
 // system's code). A new kind is one row here and its text in texts.h.
-#define TAMBERLY_FAILURE_KINDS(X)                                                                          \
-    X(NoSpace, NoSpaceReason)                                                                              \
-    X(NoPermission, NoPermissionReason)                                                                    \
-    X(ReadOnlyFileSystem, ReadOnlyReason)                                                                  \
-    X(FolderMissing, FolderMissingReason)                                                                  \
-    X(NameTooLong, NameTooLongReason)                                                                      \
-    X(NotRegularFile, NotRegularFileReason)                                                                \
-    X(Quota, QuotaReason)                                                                                  \
-    X(IoError, IoErrorReason)                                                                              \
-    X(PathTooLong, PathTooLongReason)                                                                      \
-    /* a file its owner marked read-only, kept from changes */                                             \
-    X(ReadOnlyFile, ReadOnlyFileReason)                                                                    \
-    /* another program holds the file open and lets nobody replace it */                                   \
-    X(FileBusy, FileBusyReason)                                                                            \
-    /* a link whose file does not exist */                                                                 \
-    X(DanglingLink, DanglingLinkReason)                                                                    \
-    /* past the file-size limit the system sets for the program */                                         \
-    X(FileTooLarge, FileTooLargeReason)                                                                    \
-    /* another user's file, which this user may not make theirs or write into */                           \
-    X(ForeignFile, ForeignFileReason)                                                                      \
-    /* a link another user made, which is never followed */                                                \
-    X(ForeignLink, ForeignLinkReason)                                                                      \
-    /* the old file's access list or attributes cannot be carried over */                                  \
-    X(AccessNotKept, AccessNotKeptReason)                                                                  \
-    /* the file has other names, which another user may have given it */                                   \
-    X(HardLinked, HardLinkedReason)                                                                        \
-    /* a folder on the way is a link another user made; FileWriteError::link() names it */                 \
-    X(ForeignFolderLink, ForeignFolderLinkReason)                                                          \
-    /* the folder the list showed is no longer the one its path leads to */                                \
-    X(FolderReplaced, FolderReplacedReason)                                                                \
-    /* a file of the target's name appeared while the new one was being written */                         \
-    X(NameTaken, NameTakenReason)                                                                          \
-    /* the new file's temporary name no longer leads to the file written */                                \
-    X(TemporaryFileReplaced, TemporaryFileReplacedReason)                                                  \
-    /* after the rename the target's name leads to another file than the one written */                    \
-    X(SavedFileReplaced, SavedFileReplacedReason)                                                          \
+#define TAMBERLY_FAILURE_KINDS(X)                                                                            \
+    X(NoSpace, NoSpaceReason)                                                                                \
+    X(NoPermission, NoPermissionReason)                                                                      \
+    X(ReadOnlyFileSystem, ReadOnlyReason)                                                                    \
+    X(FolderMissing, FolderMissingReason)                                                                    \
+    X(NameTooLong, NameTooLongReason)                                                                        \
+    X(NotRegularFile, NotRegularFileReason)                                                                  \
+    X(Quota, QuotaReason)                                                                                    \
+    X(IoError, IoErrorReason)                                                                                \
+    X(PathTooLong, PathTooLongReason)                                                                        \
+    /* another program holds the file open and lets nobody replace it */                                     \
+    X(FileBusy, FileBusyReason)                                                                              \
+    /* a link whose file does not exist */                                                                   \
+    X(DanglingLink, DanglingLinkReason)                                                                      \
+    /* past the file-size limit the system sets for the program */                                           \
+    X(FileTooLarge, FileTooLargeReason)                                                                      \
+    /* another user's file, which this user may not make theirs or write into */                             \
+    X(ForeignFile, ForeignFileReason)                                                                        \
+    /* a link another user made, which is never followed */                                                  \
+    X(ForeignLink, ForeignLinkReason)                                                                        \
+    /* the old file's access list or attributes cannot be carried over */                                    \
+    X(AccessNotKept, AccessNotKeptReason)                                                                    \
+    /* the file has other names, which another user may have given it */                                     \
+    X(HardLinked, HardLinkedReason)                                                                          \
+    /* a folder on the way is a link another user made; FileWriteError::link() names it */                   \
+    X(ForeignFolderLink, ForeignFolderLinkReason)                                                            \
+    /* the folder the list showed is no longer the one its path leads to */                                  \
+    X(FolderReplaced, FolderReplacedReason)                                                                  \
+    /* a file of the target's name appeared while the new one was being written */                           \
+    X(NameTaken, NameTakenReason)                                                                            \
+    /* the new file's temporary name no longer leads to the file written */                                  \
+    X(TemporaryFileReplaced, TemporaryFileReplacedReason)                                                    \
+    /* after the rename the target's name leads to another file than the one written */                      \
+    X(SavedFileReplaced, SavedFileReplacedReason)                                                            \
+    /* too many links on the way, or links that lead round in a circle */                                    \
+    X(LinkLoop, LinkLoopReason)                                                                              \
+    /* the program or the system has as many files open as it may */                                         \
+    X(TooManyOpenFiles, TooManyOpenFilesReason)                                                              \
+    /* a network disk's server no longer knows the file or folder the program holds */                       \
+    X(StaleFile, StaleFileReason)                                                                            \
+    X(NetworkDown, NetworkDownReason)                                                                        \
+    X(OutOfMemory, OutOfMemoryReason)                                                                        \
+    /* the folder takes new files but lets none be replaced or removed */                                    \
+    X(AppendOnlyFolder, AppendOnlyFolderReason)                                                              \
+    /* the file is marked so that it cannot be changed */                                                    \
+    X(ReadOnlyFile, ReadOnlyFileReason)                                                                      \
+    /* a link of this user or root that has other names, one of which another user may have given it */      \
+    X(LinkWithOtherNames, LinkWithOtherNamesReason)                                                          \
     X(Other, SystemErrorReason)
 
 namespace tamberly {

@@ -12,6 +12,13 @@
 
 namespace tamberly {
 
+// Where things stand when a write fails.
+enum class Standing {
+    OldIntact,       // the target is as it was: absent, or the old file exactly
+    OldContentGone,  // the old file was emptied to be rewritten in place; the new bytes may not be whole
+    WrittenUnchecked // the new file has taken the target's place, but that could not be confirmed
+};
+
 class FileWriteError : public std::runtime_error
 {
 public:
@@ -19,8 +26,8 @@ public:
     // The two paths are given only when the old file could not be put back: where it is now, and the
     // file that holds the new bytes, kept so that neither is lost.
     FileWriteError(FailureKind kind, int code, NativePath oldFileMovedTo = {}, NativePath newFileLeftAt = {})
-        : std::runtime_error("file write failed (" + std::string(failureKindRow(kind).name) + ", system code " +
-                             std::to_string(code) + ")"),
+        : std::runtime_error("file write failed (" + std::string(failureKindRow(kind).name) +
+                             ", system code " + std::to_string(code) + ")"),
           m_kind(kind), m_code(code), m_oldFileMovedTo(std::move(oldFileMovedTo)),
           m_newFileLeftAt(std::move(newFileLeftAt))
     {
@@ -38,6 +45,11 @@ public:
     // nothing of the password is in it. Empty when none was left.
     const NativePath& emptiedFileLeftAt() const noexcept { return m_emptiedFileLeftAt; }
     void setEmptiedFileLeftAt(NativePath path) { m_emptiedFileLeftAt = std::move(path); }
+    // A temporary file that could be neither removed nor emptied: the password may be in it.
+    const NativePath& unwipedFileLeftAt() const noexcept { return m_unwipedFileLeftAt; }
+    void setUnwipedFileLeftAt(NativePath path) { m_unwipedFileLeftAt = std::move(path); }
+    Standing standing() const noexcept { return m_standing; }
+    void setStanding(Standing standing) noexcept { m_standing = standing; }
 
 private:
     FailureKind m_kind;
@@ -46,6 +58,8 @@ private:
     NativePath m_newFileLeftAt;
     NativePath m_link;
     NativePath m_emptiedFileLeftAt;
+    NativePath m_unwipedFileLeftAt;
+    Standing m_standing = Standing::OldIntact;
 };
 
 // The new file has taken the target's place, but the old one, set aside under another name to make
@@ -64,20 +78,23 @@ private:
     NativePath m_path;
 };
 
-// The file is written, but a temporary file beside it could not be removed; it was emptied and its
-// bytes overwritten first, so nothing of the password is in it.
+// The file is written, but a temporary file beside it could not be removed; unless wiped() is false,
+// it was emptied and its bytes overwritten first, so nothing of the password is in it.
 class EmptiedFileLeft : public std::runtime_error
 {
 public:
-    explicit EmptiedFileLeft(NativePath path)
-        : std::runtime_error("an emptied temporary file was left beside the new one"), m_path(std::move(path))
+    explicit EmptiedFileLeft(NativePath path, bool wiped = true)
+        : std::runtime_error("a temporary file was left beside the new one"), m_path(std::move(path)),
+          m_wiped(wiped)
     {
     }
 
     const NativePath& path() const noexcept { return m_path; }
+    bool wiped() const noexcept { return m_wiped; }
 
 private:
     NativePath m_path;
+    bool m_wiped;
 };
 
 // What a write that went through tells beyond the file's name.
@@ -86,6 +103,10 @@ struct WriteOutcome
     // The disk keeps no permissions: the new file could not be made readable by its owner alone, so
     // anyone who reaches the disk may read it.
     bool readableByAll = false;
+    // The folder was moved while the file was written, so the target's path no longer leads to it:
+    // where the file is now, or nothing when that could not be found out.
+    bool folderMoved = false;
+    NativePath nowAt;
 };
 
 // Writes whole files for the program. Each platform has its own; tests use the real one on real

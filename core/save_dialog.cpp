@@ -160,7 +160,7 @@ void SaveDialogPresenter::ok()
             m_services.programEnd.endProgram();
             return;
         } catch (const EmptiedFileLeft& left) {
-            m_services.messages.show(emptiedFileLeftMessage(target, left.path()), MessageStyle::Critical);
+            m_services.messages.show(emptiedFileLeftMessage(target, left.path(), left.wiped()), MessageStyle::Critical);
             m_services.programEnd.endProgram();
             return;
         } catch (const FileWriteError& error) {

@@ -61,9 +61,22 @@ NativePath targetPath(const NativePath& folder, std::u16string_view fileName)
 
 std::u16string savedMessage(const NativePath& target, const WriteOutcome& outcome)
 {
-    std::u16string message = std::u16string(texts::SavedText).append(shownPath(target));
-    if (outcome.readableByAll)
-        (message += u'.').append(texts::ReadableByAllText);
+    std::u16string message;
+    if (!outcome.folderMoved)
+        message = std::u16string(texts::SavedText).append(shownPath(target));
+    else if (outcome.nowAt.empty())
+        message =
+            std::u16string(texts::FolderLostText).append(shownPath(target)).append(texts::FolderMovedEnd);
+    else
+        (message = std::u16string(texts::SavedText).append(shownPath(outcome.nowAt)) += u'.')
+            .append(texts::FolderMovedText)
+            .append(shownPath(target))
+            .append(texts::FolderMovedEnd);
+    if (outcome.readableByAll) {
+        if (message.back() != u'.')
+            message += u'.';
+        message.append(texts::ReadableByAllText);
+    }
     return message;
 }
 
@@ -84,17 +97,37 @@ std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& ol
         .append(texts::OldFileLeftEnd);
 }
 
-std::u16string emptiedFileLeftMessage(const NativePath& target, const NativePath& emptiedFile)
+std::u16string emptiedFileLeftMessage(const NativePath& target, const NativePath& emptiedFile, bool wiped)
 {
     return (savedMessage(target) += u'.')
         .append(texts::EmptiedFileLeftText)
         .append(shownPath(emptiedFile))
-        .append(texts::EmptiedFileLeftEnd);
+        .append(wiped ? texts::EmptiedFileLeftEnd : texts::UnwipedFileLeftEnd);
 }
 
 std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error)
 {
-    std::u16string message = cannotSaveMessage(target, error.kind(), error.code());
+    const std::u16string reason = failureReason(error.kind(), error.code());
+    std::u16string message;
+    switch (error.standing()) {
+    case Standing::OldIntact:
+        message = cannotSaveMessage(target, error.kind(), error.code());
+        break;
+    case Standing::OldContentGone:
+        message = std::u16string(texts::InterruptedText)
+                      .append(shownPath(target))
+                      .append(texts::InterruptedMiddle)
+                      .append(reason)
+                      .append(texts::InterruptedEnd);
+        break;
+    case Standing::WrittenUnchecked:
+        message = std::u16string(texts::UnconfirmedText)
+                      .append(shownPath(target))
+                      .append(texts::UnconfirmedMiddle)
+                      .append(reason) +
+                  u'.';
+        break;
+    }
     if (!error.link().empty())
         message.append(texts::ForeignFolderLinkText).append(shownPath(error.link())) += u'.';
     if (!error.oldFileMovedTo().empty())
@@ -105,6 +138,10 @@ std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError&
         message.append(texts::EmptiedFileLeftText)
             .append(shownPath(error.emptiedFileLeftAt()))
             .append(texts::EmptiedFileLeftEnd);
+    if (!error.unwipedFileLeftAt().empty())
+        message.append(texts::EmptiedFileLeftText)
+            .append(shownPath(error.unwipedFileLeftAt()))
+            .append(texts::UnwipedFileLeftEnd);
     return message;
 }
 

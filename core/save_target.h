@@ -31,10 +31,12 @@ NativePath targetPath(const NativePath& folder, std::u16string_view fileName);
 std::u16string savedMessage(const NativePath& target, const WriteOutcome& outcome = {});
 // The file is saved, but the old one is still there under another name.
 std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile);
-// The file is saved, but an emptied temporary file is still there.
-std::u16string emptiedFileLeftMessage(const NativePath& target, const NativePath& emptiedFile);
+// The file is saved, but a temporary file is still there: emptied, or, unless wiped, maybe not.
+std::u16string emptiedFileLeftMessage(const NativePath& target, const NativePath& emptiedFile,
+                                      bool wiped = true);
 std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int code);
-// The same, and where the old and the new file are when the old one could not be put back, the link
+// The same, told as things stand (the old file intact, its content gone, or the new file in place
+// unconfirmed), and where the old and the new file are when the old one could not be put back, the link
 // on the way that the failure is about, and an emptied temporary file that could not be removed.
 std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error);
 

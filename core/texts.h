@@ -75,9 +75,21 @@ inline constexpr std::u16string_view RandomUnavailable = u"Не удалось �
 inline constexpr std::u16string_view NotEncodable =
     u"Не удалось сохранить пароль: в тексте «Для чего пароль» есть знаки, которых нет в кодировке "
     u"Windows-1251.";
+inline constexpr std::u16string_view ConverterUnavailable =
+    u"Не удалось сохранить пароль: не удалось загрузить преобразователь в кодировку Windows-1251. Закройте "
+    u"другие программы и попробуйте снова.";
 
 // What the OK command tells the user.
 inline constexpr std::u16string_view SavedText = u"Ваш пароль сохранен в файле ";
+// After the saved text, the file's path now and a full stop, followed by the path it was saved under
+// and the end: the folder was moved while the file was written.
+inline constexpr std::u16string_view FolderMovedText =
+    u" Пока пароль записывался, папку с ним переместили, и прежний путь ";
+inline constexpr std::u16string_view FolderMovedEnd = u" к нему больше не ведет.";
+// The same where the folder could not be found: this, the path it was saved under, the end.
+inline constexpr std::u16string_view FolderLostText =
+    u"Ваш пароль сохранен, но пока он записывался, папку с ним переместили, и где она теперь, узнать не "
+    u"удалось: путь ";
 // After the saved text, the file and a full stop: the disk keeps no permissions.
 inline constexpr std::u16string_view ReadableByAllText =
     u" Этот диск не хранит права доступа: файл может прочитать любой, кому доступен этот диск.";
@@ -98,6 +110,20 @@ inline constexpr std::u16string_view ForeignFolderLinkText = u" Эта ссыл�
 inline constexpr std::u16string_view EmptiedFileLeftText =
     u" Временный файл удалить не удалось, он остался под именем ";
 inline constexpr std::u16string_view EmptiedFileLeftEnd = u". Пароля в нем нет, удалите его сами.";
+// The same, for a temporary file that could be neither emptied nor removed.
+inline constexpr std::u16string_view UnwipedFileLeftEnd =
+    u". В нем может быть пароль: удалите его сами как можно скорее.";
+// Instead of the cannot-save text when the old content is gone but the new one may not be whole:
+// the file's path, this, the reason and the end.
+inline constexpr std::u16string_view InterruptedText = u"Запись пароля в файл ";
+inline constexpr std::u16string_view InterruptedMiddle = u" прервалась: ";
+inline constexpr std::u16string_view InterruptedEnd =
+    u". Прежнего содержимого в файле уже нет, а новый пароль в нем может быть не полностью.";
+// Instead of the cannot-save text when the new file has taken the target's place but could not be
+// confirmed there or on the disk.
+inline constexpr std::u16string_view UnconfirmedText = u"Пароль записан в файл ";
+inline constexpr std::u16string_view UnconfirmedMiddle =
+    u", но убедиться, что он сохранен на диске под этим именем, не удалось: ";
 inline constexpr std::u16string_view NameMissingText = u"Не удалось сохранить пароль: введите имя файла.";
 inline constexpr std::u16string_view NameWithSeparatorText =
     u"Не удалось сохранить пароль: имя файла не может содержать знаки «/» и «\\». "
@@ -122,7 +148,6 @@ inline constexpr std::u16string_view ReadOnlyReason = u"диск доступе�
 inline constexpr std::u16string_view FolderMissingReason = u"папка не существует";
 inline constexpr std::u16string_view NameTooLongReason = u"слишком длинное имя файла";
 inline constexpr std::u16string_view PathTooLongReason = u"слишком длинный путь к файлу";
-inline constexpr std::u16string_view ReadOnlyFileReason = u"файл доступен только для чтения";
 inline constexpr std::u16string_view NotRegularFileReason =
     u"это не обычный файл, а папка, канал или устройство";
 inline constexpr std::u16string_view FileBusyReason = u"файл занят другой программой";
@@ -149,6 +174,20 @@ inline constexpr std::u16string_view TemporaryFileReplacedReason =
     u"временный файл с паролем подменили или убрали, пока пароль записывался";
 inline constexpr std::u16string_view SavedFileReplacedReason =
     u"под этим именем оказался не записанный файл, а подмененный другим пользователем, и пароля в нем нет";
+inline constexpr std::u16string_view LinkLoopReason =
+    u"на пути к файлу слишком много ссылок, или ссылки ведут по кругу";
+inline constexpr std::u16string_view TooManyOpenFilesReason =
+    u"открыто слишком много файлов; закройте другие программы и попробуйте снова";
+inline constexpr std::u16string_view StaleFileReason =
+    u"сетевой диск больше не находит эту папку или файл; откройте папку заново";
+inline constexpr std::u16string_view NetworkDownReason = u"сетевой диск не отвечает";
+inline constexpr std::u16string_view OutOfMemoryReason = u"системе не хватает памяти";
+inline constexpr std::u16string_view AppendOnlyFolderReason =
+    u"в эту папку можно только добавлять файлы, а заменять и удалять их в ней нельзя";
+inline constexpr std::u16string_view ReadOnlyFileReason = u"файл защищен от изменений";
+inline constexpr std::u16string_view LinkWithOtherNamesReason =
+    u"это ссылка с другими именами (жесткими ссылками), одно из которых мог дать другой пользователь, а по "
+    u"таким ссылкам пароль не сохраняется";
 inline constexpr std::u16string_view SystemErrorReason = u"системная ошибка с кодом ";
 // An overflow in a conversion.
 inline constexpr std::u16string_view OverflowText = u"Переполнение: число вне допустимого диапазона.";

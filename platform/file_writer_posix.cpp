@@ -2,9 +2,11 @@
 
 #include "system_file_writer.h"
 
-#include "files_posix.h"
+#include "file_writer_posix.h"
 
 #include <cerrno>
+#include <climits>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,20 +19,9 @@
 
 namespace tamberly {
 
+namespace posix {
+
 namespace {
-
-using namespace posix;
-namespace fs = std::filesystem;
-
-// Where the target leads: a folder, held open so that no name in its path can be changed under the
-// write, a name in it and what that name is now.
-struct Place
-{
-    Descriptor folder;
-    fs::path folderPath; // as the user chose it, to name a file left in it
-    std::string name;
-    std::optional<struct stat> status; // empty: nothing has that name yet
-};
 
 // Links are followed by hand, each only when it and its folder are this user's or root's: a link
 // another user made could lead the password anywhere, and the kernel's own guard against that holds
@@ -46,8 +37,10 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
         const int held = shown->shownFolder(folder.native());
         struct stat listed = {};
         struct stat reached = {};
-        if (held >= 0 && (::fstat(held, &listed) != 0 || ::fstat(place.folder.get(), &reached) != 0 ||
-                          !sameFile(listed, reached)))
+        // A look that fails says nothing of the folder: it is told as the failure it is.
+        if (held >= 0 && (statOf(held, &listed) != 0 || statOf(place.folder.get(), &reached) != 0))
+            failWithErrno();
+        if (held >= 0 && !sameFile(listed, reached))
             refuse(FailureKind::FolderReplaced);
     }
     for (;;) {
@@ -55,19 +48,20 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
             refuse(FailureKind::NotRegularFile);
         // The name is opened once, as itself: what is checked is what is read, whatever takes the
         // name meanwhile.
-        const Descriptor last(
-            ::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        const Descriptor last(retried([&] {
+            return ::openat(place.folder.get(), place.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        }));
         if (last.get() < 0) {
             if (errno == ENOENT)
                 return place;
             failWithErrno();
         }
         struct stat status = {};
-        if (::fstat(last.get(), &status) != 0)
+        if (statOf(last.get(), &status) != 0)
             failWithErrno();
         if (S_ISLNK(status.st_mode)) {
-            if (!mayFollow(place.folder.get(), status))
-                refuse(FailureKind::ForeignLink);
+            if (const std::optional<FailureKind> refusal = followRefusal(place.folder.get(), status))
+                refuse(*refusal);
             // A link leads on from the folder that holds it, already held: no path is walked again,
             // so the folder checked against the list is the one a link in it starts from.
             const fs::path text = walk.follow(last.get());
@@ -86,233 +80,159 @@ Place locate(const fs::path& target, const SystemFolderLister* shown)
     }
 }
 
-// The name the folder gives a file: it must be the very file written, or the save did not happen.
-void checkPlaced(const Place& place, int fd)
+} // namespace
+
+void checkPlaced(const Place& place, const struct stat& written, int fd)
 {
-    struct stat written = {};
     struct stat named = {};
-    if (::fstat(fd, &written) != 0)
-        failWithErrno();
-    if (::fstatat(place.folder.get(), place.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameFile(named, written)) {
+    const bool looked = statAt(place.folder.get(), place.name.c_str(), &named) == 0;
+    if (!looked && errno != ENOENT)
+        failUnchecked(errno);
+    if (!looked || !sameFile(named, written)) {
         // Wherever the file written went, nothing of the password stays in it.
         wipe(fd);
         refuse(FailureKind::SavedFileReplaced);
     }
 }
 
-// A rename or link that fails for want of its source: the folder is held open, so it is the temporary
-// file, checked as the writer's own a moment ago, that was moved away.
-[[noreturn]] void failRenaming()
+bool readableByAll(int fd, mode_t given, uid_t owner)
+{
+    struct stat made = {};
+    if (statOf(fd, &made) != 0)
+        failWithErrno();
+    return (made.st_mode & (S_IRWXG | S_IRWXO) & ~given) != 0 || made.st_uid != owner;
+}
+
+[[noreturn]] void failRenaming(int folder, const std::string& name)
 {
     if (errno == ENOENT)
         refuse(FailureKind::TemporaryFileReplaced);
-    failWithErrno();
+    failIn(folder, errno, name.c_str());
 }
 
-// A failure with the temporary file still there: it is emptied, and the error names it when its name
-// cannot be removed.
 [[noreturn]] void failLeaving(TemporaryFile& temporary, const Place& place, FileWriteError& error)
 {
-    if (const std::optional<std::string> left = temporary.discard())
-        error.setEmptiedFileLeftAt((place.folderPath / *left).native());
+    if (const std::optional<LeftFile> left = temporary.discard()) {
+        const NativePath path = (place.folderPath / left->name).native();
+        if (left->wiped)
+            error.setEmptiedFileLeftAt(path);
+        else
+            error.setUnwipedFileLeftAt(path);
+    }
     throw;
 }
 
-// The old file keeps its inode, so its mode, owner, group, access list and links stay. The new length
-// is reserved before the first byte changes, so a full disk fails here with the old content untouched.
-void rewriteInPlace(int fd, std::span<const unsigned char> bytes)
+namespace {
+
+// Gives a temporary file that has a name from the start the target's name, never replacing one.
+void nameNew(TemporaryFile& temporary, const Place& place)
 {
-    if (!bytes.empty()) {
-        const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
-        // Where the file system cannot reserve space (and a write-only file cannot be probed block by
-        // block) the write goes ahead unreserved.
-        if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL && reserved != EBADF)
-            fail(reserved);
+    const int folder = place.folder.get();
+    temporary.checkOwn();
+    if (retried([&] {
+            return ::renameat2(folder, temporary.name().c_str(), folder, place.name.c_str(),
+                               RENAME_NOREPLACE);
+        }) == 0)
+        return temporary.keep();
+    if (errno == EEXIST)
+        refuse(FailureKind::NameTaken);
+    // A file system that cannot refuse to replace: a hard link refuses just as well.
+    if (errno != EINVAL && errno != ENOSYS)
+        failRenaming(folder, place.name);
+    if (retried([&] { return ::linkat(folder, temporary.name().c_str(), folder, place.name.c_str(), 0); }) !=
+        0) {
+        if (errno == EEXIST)
+            refuse(FailureKind::NameTaken);
+        failRenaming(folder, place.name);
     }
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        failWithErrno();
-    writeAll(fd, bytes);
-    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
-        failWithErrno();
-    sync(fd);
+    temporary.dropName();
 }
 
-// Writes the bytes as a new file and gives it the target's name, for a name nothing has yet. A name
-// that appears meanwhile is not replaced: it was nothing when the save began.
-void createNew(const Place& place, std::span<const unsigned char> bytes)
+// Writes the bytes as a new file and gives it the target's name once it is whole and synced, for a
+// name nothing has yet. A name that appears meanwhile is not replaced: it was nothing when the save
+// began.
+WriteOutcome createNew(const Place& place, std::span<const unsigned char> bytes)
 {
-    TemporaryFile temporary = temporaryIn(place.folder.get());
-    const int fd = temporary.descriptor().get();
     const int folder = place.folder.get();
+    TemporaryFile temporary(folder);
+    const int fd = temporary.fd();
+    WriteOutcome outcome;
+    struct stat made = {};
     try {
         writeAll(fd, bytes);
-        // Whatever the umask, a new file is private.
-        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+        // A folder's default access list gives a new file named entries; without them, whatever the
+        // umask, the mode alone says it is private.
+        if (!carryAttributes(fd, {}))
             failWithErrno();
+        if (retried([&] { return ::fchmod(fd, S_IRUSR | S_IWUSR); }) != 0)
+            failWithErrno();
+        outcome.readableByAll = readableByAll(fd, S_IRUSR | S_IWUSR, ::geteuid());
         sync(fd);
-        temporary.checkOwn();
-        if (::renameat2(folder, temporary.name().c_str(), folder, place.name.c_str(), RENAME_NOREPLACE) ==
-            0) {
+        if (statOf(fd, &made) != 0)
+            failWithErrno();
+        if (!temporary.named()) {
+            if (!temporary.linkAs(place.name))
+                refuse(FailureKind::NameTaken);
             temporary.keep();
         } else {
-            if (errno == EEXIST)
-                refuse(FailureKind::NameTaken);
-            // A file system that cannot refuse to replace: a hard link refuses just as well.
-            if (errno != EINVAL && errno != ENOSYS)
-                failRenaming();
-            if (::linkat(folder, temporary.name().c_str(), folder, place.name.c_str(), 0) != 0) {
-                if (errno == EEXIST)
-                    refuse(FailureKind::NameTaken);
-                failRenaming();
-            }
-            temporary.dropName();
+            nameNew(temporary, place);
         }
     } catch (FileWriteError& error) {
         failLeaving(temporary, place, error);
     }
-    checkPlaced(place, fd);
-    syncFolderIfPossible(folder);
+    checkPlaced(place, made, fd);
+    syncFolder(folder, fd);
+    return outcome;
 }
 
-// The old file, opened to read its attributes and, where it must be, to be rewritten in place.
-Descriptor openOld(const Place& place)
+// Whether the folder's path, walked anew, leads to the file saved.
+bool leadsTo(const std::string& folder, const std::string& name, const struct stat& saved)
 {
-    constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    // Read access too where there is one: without native support the reservation reads each block.
-    Descriptor file(::openat(place.folder.get(), place.name.c_str(), O_RDWR | flags));
-    if (file.get() < 0 && errno == EACCES)
-        file = Descriptor(::openat(place.folder.get(), place.name.c_str(), O_WRONLY | flags));
-    if (file.get() < 0)
-        failWithErrno();
-    return file;
-}
-
-// How the new bytes got in, when they did not by a rename: in place, and maybe beside an emptied
-// temporary file that could not be removed.
-struct InPlaceInstead
-{
-    std::optional<std::string> emptiedFileLeft;
-};
-
-// A new file with the old one's owner, group, mode and attributes takes its name. The new file is
-// private until it is whole; only then does it take the old file's access. Nothing when it did.
-std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct stat& old,
-                                              const std::optional<std::vector<Attribute>>& attributes,
-                                              std::span<const unsigned char> bytes)
-{
-    if (!attributes)
-        return InPlaceInstead{};
-    const int folder = place.folder.get();
-    std::optional<TemporaryFile> temporary;
     try {
-        temporary.emplace(folder);
-    } catch (const FileWriteError& error) {
-        if (mayNotChange(error.code())) // a folder that takes no new file
-            return InPlaceInstead{};
-        throw;
+        const Descriptor reached = Walk().folder(folder);
+        struct stat named = {};
+        return statAt(reached.get(), name.c_str(), &named) == 0 && sameFile(named, saved);
+    } catch (const FileWriteError&) {
+        return false;
     }
-    const int fd = temporary->descriptor().get();
-    const auto inPlace = [&] { return InPlaceInstead{temporary->discard()}; };
-    try {
-        writeAll(fd, bytes);
-        sync(fd);
-
-        struct stat made = {};
-        if (::fstat(fd, &made) != 0)
-            failWithErrno();
-        // The owner first: a change of owner clears the set-id bits that the mode then restores.
-        if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            if (!mayNotChange(errno))
-                failWithErrno();
-            return inPlace();
-        }
-        // The access list before the mode: an entry the new file took from its folder's default,
-        // harmless under 0600, would let its user read the password the moment the mode widened.
-        if (!carryAttributes(fd, *attributes))
-            return inPlace();
-        // Another name for it would be another user's way in once the mode widens.
-        temporary->checkOwn();
-        if (::fchmod(fd, old.st_mode & 07777) != 0)
-            failWithErrno();
-        sync(fd);
-        temporary->checkOwn();
-
-        if (::renameat(folder, temporary->name().c_str(), folder, place.name.c_str()) != 0) {
-            if (mayNotChange(errno))
-                return inPlace();
-            failRenaming();
-        }
-    } catch (FileWriteError& error) {
-        failLeaving(*temporary, place, error);
-    }
-    temporary->keep();
-    checkPlaced(place, fd);
-    syncFolderIfPossible(folder);
-    return std::nullopt;
 }
 
-void replaceExisting(const Place& place, std::span<const unsigned char> bytes)
+// The message names a path that leads to the file when it is shown: a folder moved while the file
+// was written is told, with where the kernel says the held folder is now, when that leads there.
+void lookAgain(const Place& place, WriteOutcome& outcome)
 {
-    const uid_t self = ::geteuid();
-    // Only root can give a new file another user's ownership; anyone else writing into that user's
-    // file would hand them the password.
-    if (place.status->st_uid != self && self != 0)
-        refuse(FailureKind::ForeignFile);
-    Descriptor file = openOld(place);
-    struct stat old = {};
-    if (::fstat(file.get(), &old) != 0)
-        failWithErrno();
-    // Another file may have been put there since it was looked at: a regular one is a name another
-    // took meanwhile, not a folder or a device.
-    if (!S_ISREG(old.st_mode))
-        refuse(FailureKind::NotRegularFile);
-    if (!sameFile(old, *place.status))
-        refuse(FailureKind::NameTaken);
-    if (old.st_uid != self && self != 0)
-        refuse(FailureKind::ForeignFile);
-    // Another name of the file may be one another user gave it, to read through it what is saved
-    // here; where nobody else can make a name, the rename leaves the other names the old content.
-    if (old.st_nlink > 1 && othersMayName(place.folder.get()))
-        refuse(FailureKind::HardLinked);
-
-    const std::optional<InPlaceInstead> instead =
-        replaceByRename(place, old, carriedAttributes(file.get()), bytes);
-    if (!instead)
+    struct stat saved = {};
+    if (statAt(place.folder.get(), place.name.c_str(), &saved) != 0 ||
+        leadsTo(place.folderPath.native(), place.name, saved))
         return;
-    const auto leftAt = [&] { return (place.folderPath / *instead->emptiedFileLeft).native(); };
-    try {
-        // Rewritten in place, the file keeps whatever access it had; that is only for the user's own,
-        // and only under its one name.
-        if (old.st_uid != self)
-            refuse(FailureKind::AccessNotKept);
-        if (::fstat(file.get(), &old) != 0)
-            failWithErrno();
-        if (old.st_nlink > 1)
-            refuse(FailureKind::HardLinked);
-        rewriteInPlace(file.get(), bytes);
-        file.close();
-    } catch (FileWriteError& error) {
-        if (instead->emptiedFileLeft)
-            error.setEmptiedFileLeftAt(leftAt());
-        throw;
-    }
-    if (instead->emptiedFileLeft)
-        throw EmptiedFileLeft(leftAt());
+    outcome.folderMoved = true;
+    std::string now(PATH_MAX, '\0');
+    const std::string held = "/proc/self/fd/" + std::to_string(place.folder.get());
+    const ssize_t length = retried([&] { return ::readlink(held.c_str(), now.data(), now.size()); });
+    if (length <= 0 || static_cast<std::size_t>(length) == now.size())
+        return;
+    now.resize(static_cast<std::size_t>(length));
+    if (now.starts_with('/') && leadsTo(now, place.name, saved))
+        outcome.nowAt = (fs::path(now) / place.name).native();
 }
 
 } // namespace
 
+} // namespace posix
+
 WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
+    using namespace posix;
     checkFileSizeLimit(bytes.size());
-    const Place place = locate(fs::path(target), m_shown);
-    if (place.status)
-        replaceExisting(place, bytes);
-    else
-        createNew(place, bytes);
-    return {};
+    const Place place = locate(std::filesystem::path(target), m_shown);
+    sweepLeftovers(place.folder.get());
+    WriteOutcome outcome = place.status ? replaceExisting(place, bytes) : createNew(place, bytes);
+    // The file is saved by now: a look that fails here only leaves the path as it was given.
+    try {
+        lookAgain(place, outcome);
+    } catch (const std::exception&) {
+    }
+    return outcome;
 }
 
 } // namespace tamberly

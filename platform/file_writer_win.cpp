@@ -340,7 +340,9 @@ WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<c
         replaceOld(temporary, place);
     else
         placeNew(temporary, place);
-    return {!keepsAccessLists(place.folder.get())};
+    WriteOutcome outcome;
+    outcome.readableByAll = !keepsAccessLists(place.folder.get());
+    return outcome;
 }
 
 } // namespace tamberly

@@ -4,6 +4,7 @@
 
 #include "file_writer.h"
 
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -19,11 +20,39 @@
 // temporary file, and the attributes a replaced file carries over.
 namespace tamberly::posix {
 
+FailureKind kindOf(int code);
 [[noreturn]] void fail(int code);
 [[noreturn]] void failWithErrno();
 [[noreturn]] void refuse(FailureKind kind);
+// A refusal in a folder (and of a name in it) told truly where the folder or the file is marked so
+// that nothing in it may be changed or removed.
+[[noreturn]] void failIn(int folder, int code, const char* name = nullptr);
+// The new file has taken the target's place, but a look or a sync after that failed.
+[[noreturn]] void failUnchecked(int code);
+// The inode flags (FS_IOC_GETFLAGS) of a folder or of a name in it; 0 when they cannot be read.
+int inodeFlags(int folder, const char* name = nullptr);
+
+// A system call retried while a signal interrupts it.
+template <typename Call> auto retried(Call call)
+{
+    for (;;) {
+        const auto result = call();
+        if (result != -1 || errno != EINTR)
+            return result;
+    }
+}
 // Whether the system refused a change of owner or mode as not this user's to make.
 bool mayNotChange(int code);
+
+inline int statOf(int fd, struct stat* status)
+{
+    return retried([&] { return ::fstat(fd, status); });
+}
+// The name itself, never what a link there leads to.
+inline int statAt(int folder, const char* name, struct stat* status)
+{
+    return retried([&] { return ::fstatat(folder, name, status, AT_SYMLINK_NOFOLLOW); });
+}
 
 // Closes on every way out; close() itself is checked where the data depends on it.
 class Descriptor
@@ -61,9 +90,10 @@ void sync(int fd);
 // A file-size limit is known before anything is written, so no file is begun that it would cut.
 void checkFileSizeLimit(std::size_t size);
 
-// Whether a link may be followed: it and the folder holding it are this user's or root's, and it has
-// no other name, which another user could have given it in a folder of theirs.
-bool mayFollow(int folder, const struct stat& link);
+// Why a link may not be followed, or nothing when it may: it and the folder holding it must be this
+// user's or root's (else ForeignLink), and it must have no other name, which another user could have
+// given it in a folder of theirs (else LinkWithOtherNames).
+std::optional<FailureKind> followRefusal(int folder, const struct stat& link);
 // Whether someone but this user and root could have made a name in the folder.
 bool othersMayName(int folder);
 
@@ -88,26 +118,42 @@ private:
 // The folder a path names, by a walk of its own.
 Descriptor openFolderByNames(const std::string& path);
 
-// A new, empty file next to the target that only its owner can read, held open while it exists.
-// Unless it is kept, it is emptied and its bytes overwritten before it goes, so nothing of what was
-// written stays where its name or another one leads.
+// A temporary file that could not be removed, by its name, and whether it was emptied first.
+struct LeftFile
+{
+    std::string name;
+    bool wiped;
+};
+
+// A new, empty file in the target's folder that only its owner can read, held open and locked while
+// it exists. Where the file system can, it has no name until it is whole (O_TMPFILE); else it has a
+// temporary one from the start. Unless it is kept, it is emptied and its bytes overwritten before it
+// goes, so nothing of what was written stays where its name or another one leads.
 class TemporaryFile
 {
 public:
     explicit TemporaryFile(int folder);
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile& operator=(TemporaryFile&&) = delete;
     ~TemporaryFile();
 
-    Descriptor& descriptor() { return m_fd; }
+    int fd() const { return m_fd.get(); }
+    bool named() const { return !m_name.empty(); }
     const std::string& name() const { return m_name; }
+    // Gives a file without a name a temporary one, for a rename.
+    void giveName();
+    // Gives a file without a name the target's name, never replacing one: false where the name is
+    // taken.
+    bool linkAs(const std::string& name);
     // Its name leads to the file written and it has no other name; anything else is refused.
     void checkOwn() const;
     // The file now has the target's name (and only that one).
     void keep() { m_kept = true; }
+    // It is back under its temporary name, to be discarded.
+    void unkeep() { m_kept = false; }
     // Empties it and removes its name where that still leads to it; the name when it could not be
-    // removed, left empty.
-    std::optional<std::string> discard() noexcept;
+    // removed.
+    std::optional<LeftFile> discard() noexcept;
     // Removes the name alone: the file has the target's name too.
     void dropName() noexcept;
 
@@ -118,15 +164,16 @@ private:
     bool m_kept = false;
 };
 
-// Overwrites the file's bytes and empties it.
-void wipe(int fd) noexcept;
+// Overwrites the file's bytes and empties it; false when that could not be done or confirmed.
+bool wipe(int fd) noexcept;
 
-// Makes the temporary file; a folder that is there but makes no files (/proc) is not a missing one.
-TemporaryFile temporaryIn(int folder);
+// Wipes and removes what earlier saves into the folder left that died before they could: the
+// saver's own temporary files that no running save holds.
+void sweepLeftovers(int folder) noexcept;
 
-// Once the new file has its name, the save is done; a folder that cannot be opened for reading or
-// cannot be synced leaves the rename as durable as the file system makes it.
-void syncFolderIfPossible(int folder) noexcept;
+// Once the new file has its name, the save is done once the folder is synced: where the folder cannot
+// be opened for reading, its whole file system, through the file. A failed sync is told as such.
+void syncFolder(int folder, int file);
 
 struct Attribute
 {

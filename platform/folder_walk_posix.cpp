@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <deque>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,8 +29,10 @@ void splitInto(std::deque<std::string>& names, const std::string& path)
 
 Descriptor openStart(bool absolute, int from)
 {
-    Descriptor folder(absolute ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
-                               : ::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Descriptor folder(retried([&] {
+        return absolute ? ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)
+                        : ::openat(from, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }));
     if (folder.get() < 0)
         failWithErrno();
     return folder;
@@ -49,7 +52,7 @@ std::string joined(const std::string& folder, const std::string& name)
 std::string linkText(int link)
 {
     std::string text(PATH_MAX, '\0');
-    const ssize_t length = ::readlinkat(link, "", text.data(), text.size());
+    const ssize_t length = retried([&] { return ::readlinkat(link, "", text.data(), text.size()); });
     if (length < 0)
         failWithErrno();
     if (static_cast<std::size_t>(length) == text.size())
@@ -60,14 +63,18 @@ std::string linkText(int link)
 
 } // namespace
 
-bool mayFollow(int folder, const struct stat& link)
+std::optional<FailureKind> followRefusal(int folder, const struct stat& link)
 {
     const uid_t self = ::geteuid();
     struct stat holder = {};
-    if (::fstat(folder, &holder) != 0)
+    if (statOf(folder, &holder) != 0)
         failWithErrno();
     const auto trusted = [self](uid_t owner) { return owner == self || owner == 0; };
-    return trusted(link.st_uid) && trusted(holder.st_uid) && link.st_nlink == 1;
+    if (!trusted(link.st_uid) || !trusted(holder.st_uid))
+        return FailureKind::ForeignLink;
+    if (link.st_nlink != 1)
+        return FailureKind::LinkWithOtherNames;
+    return std::nullopt;
 }
 
 std::string Walk::follow(int link)
@@ -91,11 +98,12 @@ Descriptor Walk::folder(const std::string& path, int from, const std::string& fr
         if (name == ".")
             continue;
         // The name itself, not what it leads to: a link is opened as a link.
-        Descriptor next(::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor next(
+            retried([&] { return ::openat(folder.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC); }));
         if (next.get() < 0)
             failWithErrno();
         struct stat status = {};
-        if (::fstat(next.get(), &status) != 0)
+        if (statOf(next.get(), &status) != 0)
             failWithErrno();
         const std::string named = joined(walked, name);
         if (S_ISDIR(status.st_mode)) {
@@ -105,8 +113,9 @@ Descriptor Walk::folder(const std::string& path, int from, const std::string& fr
         }
         if (!S_ISLNK(status.st_mode))
             fail(ENOTDIR);
-        if (!mayFollow(folder.get(), status)) {
-            FileWriteError error(FailureKind::ForeignFolderLink, 0);
+        if (const std::optional<FailureKind> refusal = followRefusal(folder.get(), status)) {
+            FileWriteError error(
+                *refusal == FailureKind::ForeignLink ? FailureKind::ForeignFolderLink : *refusal, 0);
             error.setLink(named);
             throw error;
         }

@@ -8,7 +8,7 @@ tamberly_packages_build=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-
 # screen reader does.
 tamberly_packages_test=(python3 xvfb xdotool imagemagick cups printer-driver-cups-pdf poppler-utils
     desktop-file-utils appstream dpkg-dev lintian file clang libclang-rt-14-dev
-    libcups2 locales x11-utils ghostscript xclip acl e2fsprogs dbus-daemon dbus-bin at-spi2-core)
+    libcups2 locales x11-utils ghostscript xclip acl e2fsprogs dbus-daemon dbus-bin at-spi2-core ntfs-3g)
 # The Windows program: the cross compiler, Wine to run its tests, a window manager for Wine's windows,
 # NSIS to make its installer, osslsigncode and openssl to sign it (the signing test makes a
 # throwaway certificate).

@@ -523,6 +523,40 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
          u"Ваш пароль сохранен в файле D:/MyPassword.txt. Временный файл удалить не удалось, он остался под "
          u"именем D:/.tamberly-9.tmp. Пароля в нем нет, удалите его сами.",
          1, 1},
+        {"saved, a temporary file left that could not be emptied",
+         [](RecordingFileWriter& files) { files.unwipedFileLeftAt = pathOfText(u"D:/.tamberly-9.tmp"); },
+         u"Ваш пароль сохранен в файле D:/MyPassword.txt. Временный файл удалить не удалось, он остался под "
+         u"именем D:/.tamberly-9.tmp. В нем может быть пароль: удалите его сами как можно скорее.",
+         1, 1},
+        {"not saved, a temporary file left that could not be emptied",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::IoError;
+             files.unwipedFileLeftAt = pathOfText(u"D:/.tamberly-9.tmp");
+         },
+         u"Не удалось сохранить пароль в файле D:/MyPassword.txt: ошибка ввода-вывода. Временный файл "
+         u"удалить "
+         u"не удалось, он остался под именем D:/.tamberly-9.tmp. В нем может быть пароль: удалите его сами "
+         u"как "
+         u"можно скорее.",
+         0, 0},
+        {"the old content emptied, the new one not written whole",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::NoSpace;
+             files.standing = Standing::OldContentGone;
+         },
+         u"Запись пароля в файл D:/MyPassword.txt прервалась: на диске нет места. Прежнего содержимого в "
+         u"файле "
+         u"уже нет, а новый пароль в нем может быть не полностью.",
+         0, 0},
+        {"the new file in place, but not confirmed there",
+         [](RecordingFileWriter& files) {
+             files.failure = FailureKind::StaleFile;
+             files.standing = Standing::WrittenUnchecked;
+         },
+         u"Пароль записан в файл D:/MyPassword.txt, но убедиться, что он сохранен на диске под этим именем, "
+         u"не "
+         u"удалось: сетевой диск больше не находит эту папку или файл; откройте папку заново.",
+         0, 0},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -541,20 +575,47 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
     }
 }
 
-TEST_CASE("save dialog: a file saved on a disk that keeps no permissions is saved, and the message says so")
+TEST_CASE("save dialog: a saved file is named where it is, and a disk that keeps no permissions is told")
 {
-    SavingProgram program;
-    FakeSaveDialogView& dialog = program.openDialog();
-    program.fakes.files.outcome.readableByAll = true;
-    program.forgetSoFar();
+    struct Row
+    {
+        const char* name;
+        WriteOutcome outcome;
+        std::u16string message;
+    };
+    const Row rows[] = {
+        {"a disk that keeps no permissions",
+         {.readableByAll = true, .folderMoved = false, .nowAt = {}},
+         u"Ваш пароль сохранен в файле D:/MyPassword.txt. Этот диск не хранит права доступа: файл может "
+         u"прочитать "
+         u"любой, кому доступен этот диск."},
+        {"the folder moved meanwhile, found",
+         {.readableByAll = false, .folderMoved = true, .nowAt = pathOfText(u"D:/away/MyPassword.txt")},
+         u"Ваш пароль сохранен в файле D:/away/MyPassword.txt. Пока пароль записывался, папку с ним "
+         u"переместили, и "
+         u"прежний путь D:/MyPassword.txt к нему больше не ведет."},
+        {"the folder moved meanwhile, not found, on a disk that keeps no permissions",
+         {.readableByAll = true, .folderMoved = true, .nowAt = {}},
+         u"Ваш пароль сохранен, но пока он записывался, папку с ним переместили, и где она теперь, узнать не "
+         u"удалось: путь D:/MyPassword.txt к нему больше не ведет. Этот диск не хранит права доступа: файл "
+         u"может "
+         u"прочитать любой, кому доступен этот диск."},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            SavingProgram program;
+            FakeSaveDialogView& dialog = program.openDialog();
+            program.fakes.files.outcome = row.outcome;
+            program.forgetSoFar();
 
-    dialog.pressOk();
-    CHECK(program.fakes.messages.shown ==
-          std::vector<ShownMessage>{{u"Ваш пароль сохранен в файле D:/MyPassword.txt. Этот диск не хранит права "
-                                     u"доступа: файл может прочитать любой, кому доступен этот диск.",
-                                     MessageStyle::Information, u"Tamberly"}});
-    CHECK(program.fakes.files.written.size() == 1);
-    CHECK(program.fakes.programEnd.ends == 1);
+            dialog.pressOk();
+            CHECK(program.fakes.messages.shown ==
+                  std::vector<ShownMessage>{{row.message, MessageStyle::Information, u"Tamberly"}});
+            CHECK(program.fakes.files.written.size() == 1);
+            CHECK(program.fakes.programEnd.ends == 1);
+        }
+    }
 }
 
 TEST_CASE("save dialog: a name that leaves the folder or a purpose that breaks the line writes nothing")

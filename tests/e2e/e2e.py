@@ -1392,12 +1392,80 @@ class Meddler:
         check(self.result == "hit", self.result)
 
 
-def race_save(s, folder, step):
-    """OK while the other user waits for the temporary file; the message box that follows is closed
-    and the race must have been hit."""
+class LinkMeddler:
+    """Plays the other user's race where no temporary name appears: the program is stopped as it
+    gives its new file a name (linkat), the other user does their step, and the program goes on. A
+    run in which the program never came to that call says so and fails."""
+
+    PTRACE_SYSCALL, PTRACE_DETACH, PTRACE_SEIZE, PTRACE_INTERRUPT = 24, 17, 0x4206, 0x4207
+    PTRACE_GET_SYSCALL_INFO, PTRACE_O_TRACESYSGOOD, PTRACE_EVENT_STOP = 0x420E, 1, 128
+    SYSCALL_INFO_ENTRY, SYS_LINKAT, WALL = 1, 265, 0x40000000
+
+    def __init__(self, s, step):
+        self.s, self.step = s, step
+        self.result = None
+        self.stop = threading.Event()
+        self.attached = threading.Event()
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.libc.ptrace.restype = ctypes.c_long
+        self.libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+        self.thread = threading.Thread(target=self._trace, daemon=True)
+        self.thread.start()
+        check(self.attached.wait(timeout=10), "the tracer did not start")
+        if self.result is not None:
+            raise Failure(self.result)
+
+    def _ptrace(self, request, pid, addr=None, data=None):
+        return self.libc.ptrace(request, pid, addr, data)
+
+    def _trace(self):
+        # Every call on the one thread that attached, as ptrace requires.
+        pid = self.s.program.pid
+        if self._ptrace(self.PTRACE_SEIZE, pid, None, self.PTRACE_O_TRACESYSGOOD) != 0:
+            self.result = f"ptrace: {os.strerror(ctypes.get_errno())}"
+            self.attached.set()
+            return
+        self._ptrace(self.PTRACE_INTERRUPT, pid)
+        self.attached.set()
+        info = ctypes.create_string_buffer(88)
+        while True:
+            _, status = os.waitpid(pid, self.WALL)
+            if not os.WIFSTOPPED(status):
+                return
+            sig = 0
+            if os.WSTOPSIG(status) == signal.SIGTRAP | 0x80:
+                if (self._ptrace(self.PTRACE_GET_SYSCALL_INFO, pid, ctypes.c_void_p(88), info) > 0
+                        and info.raw[0] == self.SYSCALL_INFO_ENTRY
+                        and struct.unpack_from("Q", info.raw, 24)[0] == self.SYS_LINKAT):
+                    try:
+                        self.step()
+                        self.result = "hit"
+                    except Exception as error:  # reported by outcome()
+                        self.result = f"the other user's step failed: {error}"
+                    self._ptrace(self.PTRACE_DETACH, pid)
+                    return
+            elif status >> 16 != self.PTRACE_EVENT_STOP:
+                sig = os.WSTOPSIG(status)
+            if self.stop.is_set():
+                self._ptrace(self.PTRACE_DETACH, pid, None, sig)
+                return
+            self._ptrace(self.PTRACE_SYSCALL, pid, None, sig)
+
+    def outcome(self):
+        """Fails unless the race was played as planned."""
+        self.stop.set()
+        self.thread.join(timeout=10)
+        if self.result is None:
+            raise Failure("the race was missed: the program gave no file a name")
+        check(self.result == "hit", self.result)
+
+
+def race_save(s, folder, step, by_link=False):
+    """OK while the other user waits for the temporary file (by_link: for the new file to be named);
+    the message box that follows is closed and the race must have been hit."""
     s.generate()
     dialog = s.dialog()
-    meddler = Meddler(s, folder, step)
+    meddler = LinkMeddler(s, step) if by_link else Meddler(s, folder, step)
     s.click(dialog, SAVE["cmdOK"])
     box = s.window(f"^{BOX_TITLE}$")
     meddler.outcome()
@@ -1406,7 +1474,7 @@ def race_save(s, folder, step):
 
 def name_appears(s):
     """Root saves a new MyPassword.txt into a user's folder; the user makes one the moment the
-    temporary file appears."""
+    new file is to be named."""
     if os.geteuid() != 0:
         raise Skip("the program runs as root here")
     s.owner = local_user(s)
@@ -1417,11 +1485,11 @@ def name_appears(s):
 def scenario_name_appears(s, _):
     path = os.path.join(s.home, "MyPassword.txt")
 
-    def make(_):
+    def make():
         made = as_user(s.owner, "sh", "-c", 'umask 0; printf theirs > "$1"', "sh", path)
         check(made.returncode == 0, f"the user could not make the file: {made.stderr}")
 
-    dialog, box = race_save(s, s.home, make)
+    dialog, box = race_save(s, s.home, make, by_link=True)
     s.key(box, "Return")
     check(s.running(), "the program ended: the file that appeared was taken as saved")
     check(dialog in s.windows(f"^{SAVE_TITLE}$"), "the save dialog closed after a refused save")
@@ -1479,16 +1547,14 @@ def append_only_home(s):
 def scenario_append_only(s, _):
     s.generate()
     s.click(s.dialog(), SAVE["cmdOK"])
-    # Told as saved, with the temporary file that could not go named: closing the box ends the program.
+    # Told as saved, rewritten in place: no temporary name is made where it could not go, and closing
+    # the box ends the program.
     s.close_box()
     check(s.wait_exit() == 0, "the program did not end after the file was rewritten")
     with open(s.path, "rb") as file:
         saved_password(file.read())
     check(stat.S_IMODE(os.stat(s.path).st_mode) == 0o640, "the rewritten file lost its mode")
-    left = [name for name in listing(s.home) if name != "MyPassword.txt"]
-    for name in left:
-        size = os.path.getsize(os.path.join(s.home, name))
-        check(size == 0, f"{name} was left with {size} bytes in it")
+    check(listing(s.home) == ["MyPassword.txt"], f"files left beside it: {listing(s.home)}")
 
 
 # Folders whose names are not plain text: a byte that is not UTF-8 and the character shown in its
@@ -1633,6 +1699,120 @@ def scenario_screenshots(s, context):
     check((width, height) == (352, 238), f"save dialog grabbed as {width}x{height}")
     check_layout("save dialog", (width, height), pixel, SAVE, SAVE_BACKGROUND)
     print(f"screenshots: {main_png} {long_png} {save_png}")
+
+
+# Killed mid-save ---------------------------------------------------------------------------------
+
+PTRACE_SYSCALL, PTRACE_SEIZE, PTRACE_INTERRUPT, PTRACE_GET_SYSCALL_INFO = 24, 0x4206, 0x4207, 0x420E
+PTRACE_O_TRACESYSGOOD, PTRACE_EVENT_STOP, WALL = 1, 128, 0x40000000
+# x86_64: rename, link, renameat, linkat, renameat2.
+NAMING_CALLS = {82, 86, 264, 265, 316}
+
+
+class KillAtNaming:
+    """Traces the program's main thread, the one that saves, and kills the program as it enters its
+    first rename or link: the new file is written and synced, but the save has not named it yet."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.result = None
+        self.attached = threading.Event()
+        self.thread = threading.Thread(target=self._trace, daemon=True)
+        self.thread.start()
+        check(self.attached.wait(timeout=10), "the tracer did not attach")
+        check(self.result is None, self.result or "")
+
+    def _trace(self):
+        # Every request to a tracee comes from the thread that attached to it.
+        libc = ctypes.CDLL(None, use_errno=True)
+        ptrace = libc.ptrace
+        ptrace.restype = ctypes.c_long
+
+        def request(what, data=0, address=0):
+            if ptrace(ctypes.c_long(what), ctypes.c_long(self.pid), ctypes.c_void_p(address),
+                      ctypes.c_void_p(data)) < 0:
+                raise OSError(ctypes.get_errno(), os.strerror(ctypes.get_errno()))
+        try:
+            request(PTRACE_SEIZE, PTRACE_O_TRACESYSGOOD)
+            request(PTRACE_INTERRUPT)
+        except OSError as error:
+            self.result = f"the program could not be traced: {error}"
+            self.attached.set()
+            return
+        self.attached.set()
+        info = ctypes.create_string_buffer(88)
+        inject = 0
+        while True:
+            _, status = os.waitpid(self.pid, WALL)
+            if os.WIFEXITED(status) or os.WIFSIGNALED(status):
+                # The program is this process's child: the tracer's wait reaps it.
+                killed = os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGKILL
+                if self.result == "killed" and not killed:
+                    self.result = f"the program ended with status {status}, not killed"
+                self.result = self.result or "the program ended before it named a file"
+                return
+            stop = os.WSTOPSIG(status)
+            if stop == signal.SIGTRAP | 0x80:
+                ptrace(ctypes.c_long(PTRACE_GET_SYSCALL_INFO), ctypes.c_long(self.pid), ctypes.c_void_p(88), info)
+                op, number = info.raw[0], struct.unpack_from("Q", info.raw, 24)[0]
+                if op == 1 and number in NAMING_CALLS:
+                    os.kill(self.pid, signal.SIGKILL)
+                    self.result = "killed"
+            elif status >> 16 != PTRACE_EVENT_STOP and stop != signal.SIGTRAP:
+                inject = stop
+            try:
+                request(PTRACE_SYSCALL, inject)
+            except OSError:
+                pass  # killed meanwhile; the wait reports it
+            inject = 0
+
+    def outcome(self):
+        self.thread.join(timeout=60)
+        check(not self.thread.is_alive(), "the save neither named a file nor ended within 60 s")
+        check(self.result == "killed", self.result)
+
+
+def files_holding(folders, text, since):
+    """The files among the folders that hold the text; in /tmp and /dev/shm only those changed since."""
+    found = []
+    for folder, changed_only in [(folder, False) for folder in folders] + [("/tmp", True), ("/dev/shm", True)]:
+        for root, _, names in os.walk(folder):
+            for name in names:
+                path = os.path.join(root, name)
+                try:
+                    status = os.lstat(path)
+                    old = changed_only and max(status.st_mtime, status.st_ctime) < since
+                    if not stat.S_ISREG(status.st_mode) or old:
+                        continue
+                    with open(path, "rb") as file:
+                        if text in file.read():
+                            found.append(path)
+                except OSError:
+                    continue
+    return found
+
+
+def scenario_killed_saving(s, _):
+    """The program is killed as its save is about to name the new file: MyPassword.txt is absent or
+    whole, and no other file holds the password, in the home, runtime and working folders or in
+    /tmp."""
+    if os.geteuid() != 0:
+        raise Skip("only root may trace the program, which is not dumpable")
+    since = time.time()
+    s.generate()
+    _, password = copy_password(s)
+    line = PURPOSE_1251 + b":" + password.encode("ascii") + b"\r\n"
+    dialog = s.dialog()
+    killer = KillAtNaming(s.program.pid)
+    s.click(dialog, SAVE["cmdOK"])
+    killer.outcome()
+    target = os.path.join(s.home, "MyPassword.txt")
+    if os.path.lexists(target):
+        with open(target, "rb") as file:
+            content = file.read()
+        check(content == line, f"MyPassword.txt holds {content!r}, not the whole line")
+    left = [path for path in files_holding([s.home, s.runtime, s.work], line[:-2], since) if path != target]
+    check(not left, f"files left with the password: {left}")
 
 
 def main():

@@ -295,6 +295,8 @@ public:
             FileWriteError error(*failure, failureCode, oldFileMovedTo, newFileLeftAt);
             error.setLink(link);
             error.setEmptiedFileLeftAt(emptiedFileLeftAt);
+            error.setUnwipedFileLeftAt(unwipedFileLeftAt);
+            error.setStanding(standing);
             throw error;
         }
         written.push_back({spelt(target), std::string(bytes.begin(), bytes.end())});
@@ -302,6 +304,8 @@ public:
             throw OldFileLeft(*oldFileLeft);
         if (!emptiedFileLeftAt.empty())
             throw EmptiedFileLeft(emptiedFileLeftAt);
+        if (!unwipedFileLeftAt.empty())
+            throw EmptiedFileLeft(unwipedFileLeftAt, false);
         return outcome;
     }
 
@@ -313,6 +317,8 @@ public:
     NativePath link; // the link on the way a failure names
     // An emptied temporary file left: beside a failure, or beside a write that is done.
     NativePath emptiedFileLeftAt;
+    NativePath unwipedFileLeftAt;            // the same, not emptied
+    Standing standing = Standing::OldIntact; // where a failure leaves things
     // When set, every write is done and leaves the old file there.
     std::optional<NativePath> oldFileLeft;
     WriteOutcome outcome; // what every write that goes through tells

@@ -98,17 +98,25 @@ Place locate(const std::wstring& given, const Saver& saver)
     return place;
 }
 
-// After the move the target's name must lead to the very file written, or the save did not happen;
-// a name that cannot be looked at is left as the move made it.
+// After the move the target's name in the held folder must lead to the very file written, or the
+// save did not happen.
 void checkPlaced(const Place& place, const FileId& written)
 {
     const Handle named =
         openIn(place.folder.get(), place.name, FILE_READ_ATTRIBUTES,
                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
-    if (!named.valid())
-        return;
-    const std::optional<FileId> id = fileIdOf(named.get());
-    if (id && !(*id == written))
+    const std::optional<FileId> id = named.valid() ? fileIdOf(named.get()) : std::nullopt;
+    if (!id) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND)
+            refuse(FailureKind::SavedFileReplaced);
+        // A look that fails says nothing of who has the name: the file is in place as far as the move
+        // goes, and the user is told that this could not be confirmed.
+        FileWriteError unconfirmed(kindOf(error), static_cast<int>(error));
+        unconfirmed.setStanding(Standing::WrittenUnchecked);
+        throw unconfirmed;
+    }
+    if (!(*id == written))
         refuse(FailureKind::SavedFileReplaced);
 }
 
@@ -263,8 +271,13 @@ void placeNew(TemporaryFile& temporary, const Place& place)
     }
     try {
         checkPlaced(place, temporary.id());
-    } catch (const FileWriteError&) {
-        // Wherever the file written went, nothing of the password stays in it.
+    } catch (const FileWriteError& error) {
+        // A file that is in place as far as anyone can tell stays; wherever else the file written
+        // went, nothing of the password stays in it.
+        if (error.standing() == Standing::WrittenUnchecked) {
+            temporary.keep();
+            throw;
+        }
         wipe(temporary.handle());
         temporary.setDeleteOnClose(true);
         throw;

@@ -2,9 +2,11 @@
 """The Windows writer stopped at the moment its temporary file appears, watched from the Linux folder
 behind the Wine drive: killed there or right after its write, it leaves nothing with the password; a
 name planted there while it is stopped is never replaced; a file swapped in at the target the moment
-the new one took its name is found out, and the file written keeps nothing of the password.
+the new one took its name is found out, and the file written keeps nothing of the password. And the
+folder the list shows, renamed from the Linux side (which Wine cannot refuse) and replaced by another,
+takes no file, nor does the one put in its place.
 
-    save_interrupted_win.py WINE_STATE CHILD_EXE kill-at-create|kill-after-write|plant|swap
+    save_interrupted_win.py WINE_STATE CHILD_EXE kill-at-create|kill-after-write|plant|swap|folder
 """
 import ctypes
 import os
@@ -93,13 +95,32 @@ def main():
     for _ in range(10):
         folder = tempfile.mkdtemp(prefix="tamberly-interrupted-", dir=drive_c)
         try:
-            outcome = run(folder, child, mode, env)
+            outcome = (replace_shown if mode == "folder" else run)(folder, child, mode, env)
         finally:
             shutil.rmtree(folder, ignore_errors=True)
         if outcome is not None:
             return outcome
     print(f"FAILED: the race was missed every time: each save ended before it could be stopped ({mode})")
     return 1
+
+
+def replace_shown(folder, child, mode, env):
+    shown = os.path.join(folder, "shown")
+    os.mkdir(shown)
+    windows_shown = "C:\\" + os.path.basename(folder) + "\\shown"
+    program = subprocess.Popen(["wine", child, "list-save", windows_shown, "MyPassword.txt", SECRET], env=env,
+                               stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    listed = program.stdout.readline().decode().strip()
+    moved = os.path.join(folder, "moved")
+    os.rename(shown, moved)
+    os.mkdir(shown)
+    output = program.communicate(b"\n", timeout=60)[0].decode().strip()
+    inside = {name: sorted(os.listdir(os.path.join(folder, name))) for name in ("shown", "moved")}
+    if listed != "listed" or output != "FolderReplaced" or inside != {"shown": [], "moved": []}:
+        print(f"FAILED: shown folder replaced: {listed!r}, said {output!r}, the folders hold {inside}")
+        return 1
+    print("PASSED: the shown folder, renamed and replaced, took no file, nor did the one in its place")
+    return 0
 
 
 def run(folder, child, mode, env):

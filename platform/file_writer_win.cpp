@@ -3,8 +3,9 @@
 #include "system_file_writer.h"
 
 #include "files_win.h"
-
 #include "long_path_win.h"
+#include "security_win.h"
+#include "temporary_file_win.h"
 
 #include <windows.h>
 
@@ -21,55 +22,111 @@ using namespace win;
 // How long to wait before trying once more a step that another program may be holding up.
 constexpr DWORD RetryPause = 100;
 
-// What the target names, in the long form: a link is followed to the file it names, which is the
-// one replaced.
-struct Resolved
+// Where the save goes: the folder, held open so that it cannot be renamed or removed under the
+// write, the name in it, and what has that name now.
+struct Place
 {
-    std::wstring path;
+    std::wstring folderPath; // long form
+    Handle folder{INVALID_HANDLE_VALUE};
+    std::wstring name;
     bool exists = false;
     DWORD attributes = 0;
 };
 
-Resolved resolve(const std::wstring& target)
+// The target opened to be looked at, not changed; invalid when nothing has the name.
+Handle openTarget(const std::wstring& target, DWORD flags)
 {
-    Resolved resolved{target};
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    Handle handle(CreateFileW(target.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr));
+    if (!handle.valid() && GetLastError() != ERROR_FILE_NOT_FOUND)
+        failWithLastError();
+    return handle;
+}
+
+// A link at the target is followed to the file it names, which is the one replaced, only when it is
+// the saver's or the system's. Another user's file is never replaced, nor one with other names where
+// another user could have given it one.
+Place locate(const std::wstring& given, const Saver& saver)
+{
+    std::wstring path = given;
+    const Handle itself = openTarget(given, FILE_FLAG_OPEN_REPARSE_POINT);
+    Handle followed(INVALID_HANDLE_VALUE);
+    if (itself.valid()) {
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (!GetFileInformationByHandle(itself.get(), &information))
+            failWithLastError();
+        if (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            if (!mayFollowLink(ownerOfHandle(itself.get()), saver))
+                refuse(FailureKind::ForeignLink, given);
+            followed = openTarget(given, 0);
+            // The name is there, but what it leads to is not; a link made for a folder too.
+            if (!followed.valid())
+                throw FileWriteError(FailureKind::DanglingLink, ERROR_FILE_NOT_FOUND);
+            // The final path comes in the long form already.
+            std::optional<std::wstring> final = textOfCall([&](wchar_t* buffer, DWORD size) {
+                return GetFinalPathNameByHandleW(followed.get(), buffer, size, FILE_NAME_NORMALIZED);
+            });
+            if (!final)
+                failWithLastError();
+            path = std::move(*final);
+            checkLength(path);
+        }
+    }
+    const HANDLE file = followed.valid() ? followed.get() : itself.get();
+    Place place{folderOf(path), openFolder(folderOf(path)), std::wstring(nameOf(path))};
+    if (file == INVALID_HANDLE_VALUE)
+        return place;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &information) ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        refuse(FailureKind::NotRegularFile);
+    if (!isSaversOwn(ownerOfHandle(file), saver))
+        refuse(FailureKind::ForeignFile);
+    // A read-only file is one the user keeps from changes; not every system's move refuses it.
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
+        refuse(FailureKind::ReadOnlyFile);
+    if (information.nNumberOfLinks > 1) {
+        const std::optional<Descriptor> folderSecurity = securityOf(place.folder.get());
+        if (!folderSecurity)
+            failWithLastError();
+        if (othersMayAddFiles(ownerOf(folderSecurity->get()), entriesOf(folderSecurity->get()), saver))
+            refuse(FailureKind::HardLinked);
+    }
+    place.exists = true;
+    place.attributes = information.dwFileAttributes;
+    return place;
+}
+
+// After the move the target's name in the held folder must lead to the very file written, or the
+// save did not happen.
+void checkPlaced(const Place& place, const FileId& written)
+{
+    const Handle named =
+        openIn(place.folder.get(), place.name, FILE_READ_ATTRIBUTES,
+               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, FILE_OPEN, FILE_OPEN_REPARSE_POINT);
+    const std::optional<FileId> id = named.valid() ? fileIdOf(named.get()) : std::nullopt;
+    if (!id) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND)
-            return resolved;
-        fail(error);
+            refuse(FailureKind::SavedFileReplaced);
+        // A look that fails says nothing of who has the name: the file is in place as far as the move
+        // goes, and the user is told that this could not be confirmed.
+        FileWriteError unconfirmed(kindOf(error), static_cast<int>(error));
+        unconfirmed.setStanding(Standing::WrittenUnchecked);
+        throw unconfirmed;
     }
-    // Opened to learn what it is, not to change it: a device or a folder is never replaced.
-    const Handle handle(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle.valid()) {
-        const DWORD error = GetLastError();
-        // The name is there, but what it leads to is not; a link made for a folder too.
-        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-            (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
-            throw FileWriteError(FailureKind::DanglingLink, static_cast<int>(error));
-        fail(error);
-    }
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(handle.get()) != FILE_TYPE_DISK ||
-        !GetFileInformationByHandle(handle.get(), &information) ||
-        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw FileWriteError(FailureKind::NotRegularFile, 0);
-    resolved.exists = true;
-    resolved.attributes = information.dwFileAttributes;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // The final path comes in the long form already.
-        std::optional<std::wstring> final = textOfCall([&](wchar_t* buffer, DWORD size) {
-            return GetFinalPathNameByHandleW(handle.get(), buffer, size, FILE_NAME_NORMALIZED);
-        });
-        if (!final)
-            failWithLastError();
-        resolved.path = std::move(*final);
-        checkLength(resolved.path);
-    }
-    return resolved;
+    if (!(*id == written))
+        refuse(FailureKind::SavedFileReplaced);
+}
+
+// Whether the volume keeps access lists at all: FAT and exFAT do not, so anyone who reaches the disk
+// reads every file on it.
+bool keepsAccessLists(HANDLE folder)
+{
+    DWORD flags = 0;
+    return !GetVolumeInformationByHandleW(folder, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) ||
+           (flags & FILE_PERSISTENT_ACLS);
 }
 
 // A move over a file that another program holds open without letting it be deleted is refused as
@@ -201,37 +258,104 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& target)
     }
 }
 
+// A new file takes the name only while nothing has it; one that appears meanwhile is not replaced.
+void placeNew(TemporaryFile& temporary, const Place& place)
+{
+    temporary.setDeleteOnClose(false);
+    if (!temporary.takeName(place.name)) {
+        const DWORD error = GetLastError();
+        temporary.setDeleteOnClose(true);
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+            refuse(FailureKind::NameTaken);
+        fail(error);
+    }
+    try {
+        checkPlaced(place, temporary.id());
+    } catch (const FileWriteError& error) {
+        // A file that is in place as far as anyone can tell stays; wherever else the file written
+        // went, nothing of the password stays in it.
+        if (error.standing() == Standing::WrittenUnchecked) {
+            temporary.keep();
+            throw;
+        }
+        wipe(temporary.handle());
+        temporary.setDeleteOnClose(true);
+        throw;
+    }
+    temporary.keep();
+    temporary.close();
+}
+
+// The old file's hidden, system and archive marks go to the file that takes its place, where the
+// replacing call does not carry them itself; the file is unmarked for deletion and closed, for that
+// call takes paths.
+void replaceOld(TemporaryFile& temporary, const Place& place)
+{
+    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (place.attributes & kept) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = place.attributes & kept;
+        if (!SetFileInformationByHandle(temporary.handle(), FileBasicInfo, &basic, sizeof(basic)))
+            failWithLastError();
+    }
+    temporary.setDeleteOnClose(false);
+    temporary.close();
+    replaceExisting(temporary, longPathIn(place.folderPath, place.name));
+    checkPlaced(place, temporary.id());
+}
+
+// The folder part of the path the save dialog made, as the folder list spells it.
+NativePath folderNamed(const NativePath& target)
+{
+    NativePath folder = target.substr(0, target.rfind(u'\\') == NativePath::npos ? 0 : target.rfind(u'\\'));
+    if (folder.ends_with(u':'))
+        folder += u'\\';
+    return folder;
+}
+
+// The folder reached by the path must be the very one the list showed and holds.
+void checkShown(HANDLE held, const Place& place, const std::wstring& givenFolder)
+{
+    std::optional<Handle> own;
+    HANDLE reached = place.folder.get();
+    // A link at the target leads the save elsewhere; the link itself must be in the shown folder.
+    if (place.folderPath != givenFolder)
+        reached = own.emplace(openFolder(givenFolder)).get();
+    const std::optional<FileId> listed = fileIdOf(held);
+    const std::optional<FileId> now = listed ? fileIdOf(reached) : std::nullopt;
+    if (!now)
+        failWithLastError();
+    if (!(*listed == *now))
+        refuse(FailureKind::FolderReplaced);
+}
+
 } // namespace
 
 WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<const unsigned char> bytes)
 {
     const std::wstring given = longPath(wideOf(target));
     checkLength(given);
-    const Resolved resolved = resolve(given);
-    // A read-only file is one the user keeps from changes; not every system's move refuses it.
-    if (resolved.exists && (resolved.attributes & FILE_ATTRIBUTE_READONLY))
-        fail(ERROR_ACCESS_DENIED);
+    const Saver saver = currentSaver();
+    checkLinksOnTheWay(folderOf(given), saver);
+    const Place place = locate(given, saver);
+    if (const HANDLE held =
+            m_shown ? static_cast<HANDLE>(m_shown->shownFolder(folderNamed(target))) : nullptr)
+        checkShown(held, place, folderOf(given));
+    removeLeftovers(place.folder.get(), place.folderPath, saver);
     PrivateSecurity security;
-    TemporaryFile temporary(folderOf(resolved.path), security.attributes(),
-                            resolved.exists && (resolved.attributes & FILE_ATTRIBUTE_ENCRYPTED));
-    writeAll(temporary.handle().get(), bytes);
-    if (!FlushFileBuffers(temporary.handle().get()))
+    TemporaryFile temporary(place.folder.get(), place.folderPath, security.descriptor(),
+                            place.exists && (place.attributes & FILE_ATTRIBUTE_ENCRYPTED));
+    writeAll(temporary.handle(), bytes);
+    if (!FlushFileBuffers(temporary.handle()))
         failWithLastError();
-    temporary.handle().close();
-    if (!resolved.exists) {
-        moveOver(temporary, resolved.path);
-        return {};
-    }
-    // The old file's hidden, system and archive marks go to the file that takes its place, where
-    // the replacing call does not carry them itself.
-    constexpr DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if ((resolved.attributes & kept) &&
-        !SetFileAttributesW(temporary.path().c_str(), resolved.attributes & kept))
-        failWithLastError();
-    keepOwner(resolved.path, temporary.path());
-    replaceExisting(temporary, resolved.path);
-    return {};
+    if (place.exists)
+        replaceOld(temporary, place);
+    else
+        placeNew(temporary, place);
+    WriteOutcome outcome;
+    outcome.readableByAll = !keepsAccessLists(place.folder.get());
+    return outcome;
 }
 
 } // namespace tamberly

@@ -1,4 +1,4 @@
-// The Windows file writer's parts: checked calls, names beside the target, the private file, the owner copy.
+// The Windows file writer's parts: checked calls, names beside the target, the private access list.
 
 #include "files_win.h"
 
@@ -108,30 +108,6 @@ std::wstring unusedName(const std::wstring& folder)
     });
 }
 
-TemporaryFile::TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security, bool encrypted)
-{
-    const DWORD attributes = encrypted ? FILE_ATTRIBUTE_ENCRYPTED : FILE_ATTRIBUTE_NORMAL;
-    m_path = claimOwnName(folder, [&](const std::wstring& path) {
-        const HANDLE handle =
-            CreateFileW(path.c_str(), GENERIC_WRITE, 0, security, CREATE_NEW, attributes, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            m_handle.emplace(handle);
-            return true;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            fail(error);
-        return false;
-    });
-}
-
-TemporaryFile::~TemporaryFile()
-{
-    m_handle.reset();
-    if (!m_kept)
-        DeleteFileW(m_path.c_str());
-}
-
 void writeAll(HANDLE file, std::span<const unsigned char> bytes)
 {
     while (!bytes.empty()) {
@@ -145,16 +121,58 @@ void writeAll(HANDLE file, std::span<const unsigned char> bytes)
     }
 }
 
-void keepOwner(const std::wstring& from, const std::wstring& to)
+[[noreturn]] void refuse(FailureKind kind, const std::wstring& link)
 {
-    PSID owner = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetNamedSecurityInfoW(from.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
-                              nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
-        return;
-    SetNamedSecurityInfoW(const_cast<wchar_t*>(to.c_str()), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, owner,
-                          nullptr, nullptr, nullptr);
-    LocalFree(descriptor);
+    FileWriteError error(kind, 0);
+    if (!link.empty())
+        error.setLink(nativeOf(readablePath(link)));
+    throw error;
+}
+
+std::string ownerOfHandle(HANDLE handle)
+{
+    const std::optional<Descriptor> security = securityOf(handle);
+    if (!security)
+        failWithLastError();
+    return ownerOf(security->get());
+}
+
+// Every folder on the way that is a link (a junction, a mount point or a symbolic link) is followed
+// only when it is the saver's or the system's: anyone may make a junction of an empty folder of hers.
+void checkLinksOnTheWay(const std::wstring& folder, const Saver& saver)
+{
+    // Past the long form's prefix and the drive's root.
+    for (std::size_t end = folder.find(L'\\', 7);; end = folder.find(L'\\', end + 1)) {
+        const std::wstring step = folder.substr(0, end);
+        const DWORD attributes = GetFileAttributesW(step.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            const Handle link(
+                CreateFileW(step.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (!link.valid())
+                failWithLastError();
+            if (!mayFollowLink(ownerOfHandle(link.get()), saver))
+                refuse(FailureKind::ForeignFolderLink, step);
+        }
+        if (end == std::wstring::npos)
+            return;
+    }
+}
+
+// The folder, opened so that nobody can rename or remove it while it is held.
+Handle openFolder(const std::wstring& path)
+{
+    // A drive's root is named with its separator; without it the name is the volume itself.
+    const std::wstring named = path.ends_with(L':') ? path + L'\\' : path;
+    Handle folder(CreateFileW(
+        named.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | READ_CONTROL | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.valid()) {
+        const DWORD error = GetLastError();
+        fail(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+    }
+    return folder;
 }
 
 } // namespace tamberly::win

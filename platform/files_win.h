@@ -1,8 +1,9 @@
-// The Windows file writer's parts: checked calls, names beside the target, the private file, the owner copy.
+// The Windows file writer's parts: checked calls, names beside the target, the private access list.
 
 #pragma once
 
 #include "file_writer.h"
+#include "owner_rules.h"
 
 #include <windows.h>
 
@@ -19,7 +20,7 @@
 #include "long_path_win.h"
 
 // The Windows file writer's parts: checked calls that fail with a FileWriteError, names of the
-// program's own beside the target, the private temporary file and the old file's owner.
+// program's own beside the target and the private access list.
 namespace tamberly::win {
 
 // Our own files beside the target: the prefix, a random 64-bit number, the suffix.
@@ -32,14 +33,20 @@ constexpr std::size_t LongestOwnName =
 FailureKind kindOf(DWORD code);
 [[noreturn]] void fail(DWORD code);
 [[noreturn]] void failWithLastError();
+// A refusal of the writer's own; a link it is about is named as the user reads it.
+[[noreturn]] void refuse(FailureKind kind, const std::wstring& link = {});
 
 // Closes on every way out.
 class Handle
 {
 public:
     explicit Handle(HANDLE handle) : m_handle(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : m_handle(other.release()) {}
+    Handle& operator=(Handle&& other) noexcept
+    {
+        std::swap(m_handle, other.m_handle);
+        return *this;
+    }
     ~Handle()
     {
         if (valid())
@@ -48,6 +55,7 @@ public:
 
     bool valid() const noexcept { return m_handle != INVALID_HANDLE_VALUE; }
     HANDLE get() const noexcept { return m_handle; }
+    HANDLE release() noexcept { return std::exchange(m_handle, INVALID_HANDLE_VALUE); }
     // Checked, since a close can be where buffered data first fails to reach the disk.
     void close();
 
@@ -99,6 +107,7 @@ public:
     PrivateSecurity& operator=(const PrivateSecurity&) = delete;
 
     SECURITY_ATTRIBUTES* attributes() { return &m_attributes; }
+    PSECURITY_DESCRIPTOR descriptor() { return &m_descriptor; }
 
 private:
     std::vector<unsigned char> m_user;
@@ -109,31 +118,15 @@ private:
     SECURITY_ATTRIBUTES m_attributes{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
 };
 
-// A new, empty file in the target's folder, so the move stays on one volume; removed again unless
-// kept. Its name is short whatever the target's, so a long target name fails only where it is made.
-// Made encrypted when asked, so that the password never reaches the disk in plain text where the
-// old file was kept from it.
-class TemporaryFile
-{
-public:
-    TemporaryFile(const std::wstring& folder, SECURITY_ATTRIBUTES* security, bool encrypted);
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile();
-
-    Handle& handle() { return *m_handle; }
-    const std::wstring& path() const { return m_path; }
-    void keep() { m_kept = true; }
-
-private:
-    std::wstring m_path;
-    std::optional<Handle> m_handle;
-    bool m_kept = false;
-};
-
 void writeAll(HANDLE file, std::span<const unsigned char> bytes);
-// The old file's owner goes to the new one where the system lets this user give it; elsewhere the
-// new file stays the user's own.
-void keepOwner(const std::wstring& from, const std::wstring& to);
+// The owner of what the handle holds, as text; fails when the system will not say.
+std::string ownerOfHandle(HANDLE handle);
+
+// Every folder on the way that is a link (a junction, a mount point or a symbolic link) is followed
+// only when it is the saver's or the system's; another's is refused, naming it.
+void checkLinksOnTheWay(const std::wstring& folder, const Saver& saver);
+
+// The folder, opened so that nobody can rename or remove it while it is held.
+Handle openFolder(const std::wstring& path);
 
 } // namespace tamberly::win

@@ -2,9 +2,11 @@
 
 #include "system_folders.h"
 
+#include "files_win.h"
 #include "long_path_win.h"
 #include "native_path.h"
 #include "runtime_error.h"
+#include "security_win.h"
 #include "texts.h"
 
 #include <windows.h>
@@ -62,18 +64,35 @@ private:
 
 } // namespace
 
+SystemFolderLister::~SystemFolderLister()
+{
+    if (m_shown)
+        CloseHandle(m_shown);
+}
+
 FolderListing SystemFolderLister::list(const NativePath& folder)
 {
     const std::wstring path = cleanPath(wideOf(folder));
     // The system is asked in the long form, so folders deeper than 260 characters are listed too.
     const std::wstring system = longPath(path);
+    const std::u16string unavailable = std::u16string(texts::FolderUnavailable) + shownPath(nativeOf(path));
+    // The folder the writer will reach the same way, and no other, held while it is shown.
+    std::optional<win::Handle> held;
+    try {
+        win::checkLinksOnTheWay(system, currentSaver());
+        held.emplace(win::openFolder(system));
+    } catch (const FileWriteError& error) {
+        if (error.kind() == FailureKind::ForeignFolderLink)
+            throw RuntimeError(std::u16string(texts::FolderBehindForeignLink) + shownPath(error.link()));
+        throw RuntimeError(unavailable);
+    }
     const DWORD attributes = GetFileAttributesW(system.c_str());
     Search search(system);
     // A drive's root has no "." or ".." entries, so an empty one (a fresh medium) has no entries
     // at all, which the search reports as a missing file: it is an empty folder.
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
         (!search.started() && search.error() != ERROR_FILE_NOT_FOUND))
-        throw RuntimeError(std::u16string(texts::FolderUnavailable) + shownPath(nativeOf(path)));
+        throw RuntimeError(unavailable);
 
     FolderListing listing;
     listing.path = nativeOf(path);
@@ -86,7 +105,16 @@ FolderListing SystemFolderLister::list(const NativePath& folder)
             listing.children.push_back({shownPath(nativeOf(name)), nativeOf(inside + std::wstring(name))});
     }
     sortFolders(listing.children);
+    if (m_shown)
+        CloseHandle(m_shown);
+    m_shown = held->release();
+    m_shownPath = listing.path;
     return listing;
+}
+
+void* SystemFolderLister::shownFolder(const NativePath& path) const
+{
+    return path == m_shownPath ? m_shown : nullptr;
 }
 
 NativePath SystemFolderLister::workingFolder()

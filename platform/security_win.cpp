@@ -2,6 +2,9 @@
 
 #include "security_win.h"
 
+#include <aclapi.h>
+#include <sddl.h>
+
 namespace tamberly {
 
 Sid userSid()
@@ -56,6 +59,92 @@ std::vector<unsigned char> accessList(std::initializer_list<Grant> grants)
             return {};
     }
     return list;
+}
+
+namespace {
+
+// One identifier out of the process's token.
+std::string tokenSid(TOKEN_INFORMATION_CLASS what)
+{
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return {};
+    DWORD size = 0;
+    GetTokenInformation(token, what, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    const bool read = size > 0 && GetTokenInformation(token, what, buffer.data(), size, &size);
+    CloseHandle(token);
+    if (!read)
+        return {};
+    // TOKEN_USER and TOKEN_OWNER both begin with the identifier they name.
+    return what == TokenUser ? sidText(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid)
+                             : sidText(reinterpret_cast<const TOKEN_OWNER*>(buffer.data())->Owner);
+}
+
+} // namespace
+
+std::string sidText(PSID sid)
+{
+    char* text = nullptr;
+    if (!sid || !ConvertSidToStringSidA(sid, &text))
+        return {};
+    std::string result = text;
+    LocalFree(text);
+    return result;
+}
+
+Saver currentSaver()
+{
+    return {tokenSid(TokenUser), tokenSid(TokenOwner)};
+}
+
+std::optional<Descriptor> securityOf(HANDLE handle)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error =
+        GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                        nullptr, nullptr, nullptr, nullptr, &descriptor);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return std::nullopt;
+    }
+    return std::optional<Descriptor>(std::in_place, descriptor);
+}
+
+std::string ownerOf(PSECURITY_DESCRIPTOR descriptor)
+{
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!descriptor || !GetSecurityDescriptorOwner(descriptor, &owner, &defaulted))
+        return {};
+    return sidText(owner);
+}
+
+std::optional<std::vector<AccessEntry>> entriesOf(PSECURITY_DESCRIPTOR descriptor)
+{
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL acl = nullptr;
+    if (!descriptor || !GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted) || !present || !acl)
+        return std::nullopt;
+    std::vector<AccessEntry> entries;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        if (!GetAce(acl, i, reinterpret_cast<void**>(&header)))
+            return std::nullopt;
+        const bool inheritOnly = header->AceFlags & INHERIT_ONLY_ACE;
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+            auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+            entries.push_back({sidText(&ace->SidStart), true, inheritOnly, ace->Mask});
+        } else if (header->AceType == ACCESS_DENIED_ACE_TYPE) {
+            auto* ace = reinterpret_cast<ACCESS_DENIED_ACE*>(header);
+            entries.push_back({sidText(&ace->SidStart), false, inheritOnly, ace->Mask});
+        } else {
+            // An entry of a kind not read here (a callback or object entry) may let someone in.
+            entries.push_back({"?", true, inheritOnly, 0xFFFFFFFF});
+        }
+    }
+    return entries;
 }
 
 } // namespace tamberly

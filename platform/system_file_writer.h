@@ -16,9 +16,13 @@ namespace tamberly {
 // user could have given it one. A name that appears during the save is not replaced, and the save
 // counts only when the target's name leads to the very file written. Given the program's folder
 // lister, it writes into the folder the lister shows only while the path still leads to that folder.
-// Windows: writes a new file next to the target and puts it in the old one's place, so a failure at
-// any point leaves the old file as it was and no stray file behind; where the system lets neither the
-// old file go back nor be removed, the error names the files that stay.
+// Windows: writes a new file in the held target's folder, marked to go with the process until it
+// takes the old one's place, so a failure or a kill at any point leaves the old file as it was and no
+// stray file behind; where the system lets neither the old file go back nor be removed, the error
+// names the files that stay. Another user's file is never replaced, a link is followed only when it is
+// the user's or the system's, a file with other names is replaced only where nobody else could have
+// made one, a new file never replaces a name that appeared meanwhile, and the save counts only when
+// the target's name leads to the very file written, in the folder the lister shows.
 class SystemFileWriter final : public FileWriter
 {
 public:
@@ -27,7 +31,7 @@ public:
     WriteOutcome replaceFile(const NativePath& target, std::span<const unsigned char> bytes) override;
 
 private:
-    [[maybe_unused]] const SystemFolderLister* m_shown; // Windows leaves the folder to its path
+    const SystemFolderLister* m_shown;
 };
 
 } // namespace tamberly

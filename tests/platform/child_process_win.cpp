@@ -9,14 +9,22 @@
 //   platform_child_win open PID RIGHTS  asks for a process with these rights (hexadecimal), says
 //                                       "opened" or "denied" with the system's error code
 //   platform_child_win open-named NAME RIGHTS   the same for the running program of that file name
+//   platform_child_win save PATH LINE   saves LINE and a line end at PATH with the program's writer, says
+//                                       "written" or the kind of failure
+//   platform_child_win list-save FOLDER NAME LINE   lists FOLDER as the save dialog does, says "listed",
+//                                       and once a line comes on its input saves LINE as NAME in the
+//                                       listed folder as the program does, saying as save does
 //   platform_child_win read-box CLASS ID   reads the text of the control ID of the window of that class
 //                                       as a screen reader's edit proxy does (WM_GETTEXT), says "read"
 //                                       and the length
 //   platform_child_win show-texts CLASS ID   says "text" and the text, in UTF-8, of the control ID of
 //                                       every window of that class, as a screen reader reads a message
 // The marker is a file that the earlier filter makes when it runs.
+#include "failure_kinds.h"
 #include "fixtures_win.h"
 #include "process_hardening.h"
+#include "system_file_writer.h"
+#include "system_folders.h"
 
 #include <windows.h>
 
@@ -176,6 +184,37 @@ int showTexts(const wchar_t* windowClass, const wchar_t* id)
     return 0;
 }
 
+int save(const wchar_t* path, const wchar_t* text, const tamberly::SystemFolderLister* shown = nullptr)
+{
+    std::string line;
+    for (const wchar_t* c = text; *c; ++c)
+        line += static_cast<char>(*c);
+    line += "\r\n";
+    const std::u16string target(path, path + std::wcslen(path));
+    try {
+        tamberly::SystemFileWriter(shown).replaceFile(
+            target, {reinterpret_cast<const unsigned char*>(line.data()), line.size()});
+    } catch (const tamberly::FileWriteError& error) {
+        say(std::string(tamberly::failureKindRow(error.kind()).name));
+        return 0;
+    }
+    say("written");
+    return 0;
+}
+
+int listAndSave(const wchar_t* folder, const wchar_t* name, const wchar_t* text)
+{
+    tamberly::SystemFolderLister lister;
+    const tamberly::FolderListing listing = lister.list(std::u16string(folder, folder + std::wcslen(folder)));
+    say("listed");
+    char byte = 0;
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &read, nullptr) && read == 1 && byte != '\n') {
+    }
+    const std::wstring target = std::wstring(listing.path.begin(), listing.path.end()) + L"\\" + name;
+    return save(target.c_str(), text, &lister);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -201,10 +240,14 @@ int wmain(int argc, wchar_t** argv)
     }
     if (role == L"show-texts" && argc == 4)
         return showTexts(argv[2], argv[3]);
+    if (role == L"save" && argc == 4)
+        return save(argv[2], argv[3]);
+    if (role == L"list-save" && argc == 5)
+        return listAndSave(argv[2], argv[3], argv[4]);
     if (role == L"read-box" && argc == 4)
         return readBox(argv[2], argv[3]);
     say("usage: hold PATH | map PATH | crash MARKER | crash-unhardened MARKER | open PID RIGHTS | open-named "
         "NAME "
-        "RIGHTS | read-box CLASS ID");
+        "RIGHTS | save PATH LINE | list-save FOLDER NAME LINE | read-box CLASS ID | show-texts CLASS ID");
     return 2;
 }

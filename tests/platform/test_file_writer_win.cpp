@@ -2,10 +2,13 @@
 
 #include "file_writer_checks.h"
 #include "fixtures_win.h"
+#include "system_folders.h"
 
 #include <doctest/doctest.h>
 
 #include <windows.h>
+
+#include <sddl.h>
 
 #include <functional>
 #include <optional>
@@ -131,7 +134,7 @@ TEST_CASE("the Windows writer reports what stops it, with the old file as it was
              SetFileAttributesW(whole(folder / L"x.txt").c_str(), FILE_ATTRIBUTE_READONLY);
              return folder / L"x.txt";
          },
-         FailureKind::NoPermission},
+         FailureKind::ReadOnlyFile},
         {"a path longer than the system takes",
          [](const fs::path& folder) {
              fs::path target = folder;
@@ -209,4 +212,116 @@ TEST_CASE(
     CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"X.TXT", left.oldFile.filename().native(),
                                                            left.newFile.filename().native()});
     CHECK(holder.finish() == 0);
+}
+
+namespace {
+
+// Sets a folder's access list, written in the system's notation; Wine keeps it as the Unix mode.
+void setAccess(const fs::path& folder, const std::wstring& sddl)
+{
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    REQUIRE(ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                                 nullptr));
+    const bool set = SetFileSecurityW(whole(folder).c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    LocalFree(descriptor);
+    REQUIRE(set);
+}
+
+std::wstring userText()
+{
+    const std::string text = currentSaver().user;
+    return {text.begin(), text.end()};
+}
+
+} // namespace
+
+TEST_CASE(
+    "a file with another name is replaced by its name alone, unless someone else could have made that name")
+{
+    struct Row
+    {
+        const char* name;
+        std::wstring othersRights; // what everyone else may do in the folder, in the system's notation
+        std::string outcome;
+    };
+    const Row rows[] = {
+        {"a folder only the user may change", L"", "written"},
+        {"a folder where everyone may add files", L"(A;;0x1301ff;;;WD)", "HardLinked"},
+    };
+    for (const Row& row : rows) {
+        SUBCASE(row.name)
+        {
+            const TempFolder folder;
+            const fs::path target = folder.path() / L"Мой пароль.txt";
+            const fs::path other = folder.path() / L"другое имя.txt";
+            writeFile(target, "old");
+            REQUIRE(CreateHardLinkW(whole(other).c_str(), whole(target).c_str(), nullptr));
+            setAccess(folder.path(), L"D:P(A;OICI;FA;;;" + userText() + L")" + row.othersRights);
+
+            CHECK(kindName(replace(target, Line)) == row.outcome);
+            CHECK(contentOf(target) == (row.outcome == "written" ? Line : "old"));
+            // The other name keeps the old file; the password never reaches it.
+            CHECK(contentOf(other) == "old");
+            CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"Мой пароль.txt", L"другое имя.txt"});
+        }
+    }
+}
+
+TEST_CASE("temporary files an earlier run left are wiped and removed at the next save, and no other file is")
+{
+    const TempFolder folder;
+    const fs::path target = folder.path() / L"Мой пароль.txt";
+    const std::wstring left = L".tamberly-1234567890.tmp";
+    const std::wstring held = L".tamberly-42.tmp";
+    const std::wstring notOurs = L".tamberly-notes.tmp";
+    for (const std::wstring& name : {left, held, notOurs})
+        writeFile(folder.path() / name, "Для всего:old password\r\n");
+    // A file another program holds is no leftover: a save going on beside this one holds its own.
+    ChildProcess holder(L"hold \"" + (folder.path() / held).native() + L"\"");
+    REQUIRE(holder.readLine() == "ready");
+
+    CHECK(kindName(replace(target, Line)) == "written");
+    CHECK(contentOf(target) == Line);
+    CHECK(namesIn(folder.path()) == std::set<std::wstring>{L"Мой пароль.txt", held, notOurs});
+    CHECK(contentOf(folder.path() / held) == "Для всего:old password\r\n");
+    CHECK(holder.finish() == 0);
+}
+
+TEST_CASE(
+    "the folder the list shows is held: it cannot be renamed or removed, and one put at its path is refused")
+{
+    const TempFolder temp;
+    const fs::path parent = temp.path() / L"parent";
+    const fs::path shown = parent / L"shown";
+    REQUIRE(CreateDirectoryW(parent.c_str(), nullptr));
+    REQUIRE(CreateDirectoryW(shown.c_str(), nullptr));
+    SystemFolderLister lister;
+    const FolderListing listing = lister.list(nativeOf(shown));
+
+    CHECK_FALSE(MoveFileW(shown.c_str(), (parent / L"moved").c_str()));
+    CHECK_FALSE(RemoveDirectoryW(shown.c_str()));
+    REQUIRE(namesIn(parent) == std::set<std::wstring>{L"shown"});
+
+    // The folder above may still be renamed where the system lets it, and another folder put where
+    // the shown one was.
+    if (!MoveFileW(parent.c_str(), (temp.path() / L"away").c_str())) {
+        MESSAGE("the system keeps the folder above a held one from being renamed");
+        return;
+    }
+    REQUIRE(CreateDirectoryW(parent.c_str(), nullptr));
+    REQUIRE(CreateDirectoryW(shown.c_str(), nullptr));
+    std::optional<FailureKind> kind;
+    try {
+        SystemFileWriter(&lister).replaceFile(listing.path + u"\\Мой пароль.txt", bytesOf(Line));
+    } catch (const FileWriteError& error) {
+        kind = error.kind();
+    }
+    CHECK(kindName(kind) == "FolderReplaced");
+    CHECK(namesIn(shown).empty());
+    CHECK(namesIn(temp.path() / L"away" / L"shown").empty());
+
+    // Once the list shows the new folder, the save goes into it.
+    const FolderListing again = lister.list(nativeOf(shown));
+    SystemFileWriter(&lister).replaceFile(again.path + u"\\Мой пароль.txt", bytesOf(Line));
+    CHECK(contentOf(shown / L"Мой пароль.txt") == Line);
 }

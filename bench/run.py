@@ -48,10 +48,12 @@ def session_bus(env):
 
 
 def line(name, ours, baseline, unit, goal_text, met, ratio=None):
+    """One figure: MET judges the ratio against the goal; None for a figure shown beside a goal's."""
     if ratio is None:
         ratio = ours / baseline if baseline else float("inf")
+    verdict = "-" if met is None else "met" if met(ratio) else "NOT MET"
     print(f"{name:<34} {ours:>12.4g} {unit:<6} {baseline:>12.4g} {unit:<6} {ratio:>7.3f}  "
-          f"{goal_text:<12} {'met' if met(ratio) else 'NOT MET'}", flush=True)
+          f"{goal_text:<12} {verdict}", flush=True)
     return ratio
 
 
@@ -74,12 +76,13 @@ def startup_and_memory(build, program):
                     results[name].append((float(out[0]), int(out[1])))
         ms = {k: statistics.median(v[0] for v in results[k]) for k in results}
         rss = {k: statistics.median(v[1] for v in results[k]) for k in results}
-        line("start-up to first map", ms["ours"], ms["baseline"], "ms", "<= 1.15 x", lambda r: r <= 1.15)
-        line("peak memory (max RSS)", rss["ours"] / 1024, rss["baseline"] / 1024, "MiB", "<= 1.15 x",
-             lambda r: r <= 1.15)
-        # The same, against the baseline that loads its font before the map as a text box makes us do.
-        line("start-up vs baseline --fonts", ms["ours"], ms["fonts"], "ms", "-", lambda r: True)
-        line("memory vs baseline --fonts", rss["ours"] / 1024, rss["fonts"] / 1024, "MiB", "-", lambda r: True)
+        # The goals stand against the baseline that loads its font before the map, as a text box makes
+        # any window do; the bare baseline's figures are shown beside them.
+        line("start-up vs baseline --fonts", ms["ours"], ms["fonts"], "ms", "<= 1.1 x", lambda r: r <= 1.1)
+        line("start-up vs bare baseline", ms["ours"], ms["baseline"], "ms", "shown", None)
+        line("memory vs baseline --fonts", rss["ours"] / 1024, rss["fonts"] / 1024, "MiB", "<= 1.1 x",
+             lambda r: r <= 1.1)
+        line("memory vs bare baseline", rss["ours"] / 1024, rss["baseline"] / 1024, "MiB", "shown", None)
     finally:
         if bus:
             bus.close()
@@ -145,9 +148,10 @@ def generation(build):
         for length in (8, 254):
             run = medians[f"{style}/{length}"]
             draws = run["draws"]
-            goal = "<= 3 x" if length == 254 else "-"
+            most = {("mixed", 254): 1.5, ("euphonious", 254): 3.0}.get((style, length))
+            goal = f"<= {most:g} x" if most else "shown"
             line(f"{style} {length} vs its {int(draws)} draws", run["real_time"], draws * draw, "ns", goal,
-                 (lambda r: r <= 3.0) if length == 254 else (lambda r: True))
+                 (lambda r, most=most: r <= most) if most else None)
 
 
 def timed(command, runs=RUNS):
@@ -167,9 +171,9 @@ def peers(build):
     rows = [
         ("mixed 254 vs pwgen -s 254", 200000, ["mixed", "254"], 20000, ["pwgen", "-s", "254"], ">= 50 x",
          lambda r: r >= 50),
-        ("euphonious 8 vs pwgen 8", 1000000, ["euphonious", "8"], 100000, ["pwgen", "8"], "-", lambda r: True),
+        ("euphonious 8 vs pwgen 8", 1000000, ["euphonious", "8"], 100000, ["pwgen", "8"], "shown", None),
         ("mixed 254 vs apg -a 1 -m 254", 200000, ["mixed", "254"], 100,
-         ["apg", "-a", "1", "-m", "254", "-x", "254", "-n"], "-", lambda r: True),
+         ["apg", "-a", "1", "-m", "254", "-x", "254", "-n"], "shown", None),
     ]
     for name, n_ours, mine, n_theirs, theirs, goal, met in rows:
         t_ours = timed([ours, *mine, str(n_ours)])

@@ -122,10 +122,10 @@ def startup_and_memory(line, env, program, floor, imports, watch):
     rss = {name: statistics.median(run[1] for run in runs) / 1024 for name, runs in results.items()}
     # The goals stand against the floor that also loads every DLL the program imports: what Wine's DLLs
     # bring with them (bcrypt's GnuTLS, uxtheme) is the system's, not the program's.
-    line("start-up vs floor --load DLLs", ms["ours"], ms["loads"], "ms", "<= 1.1 x", lambda r: r <= 1.1)
+    line("start-up vs floor --load DLLs", ms["ours"], ms["loads"], "ms", "<= 1.05 x", lambda r: r <= 1.05)
+    line("start-up vs bare floor", ms["ours"], ms["floor"], "ms", "shown", None)
     line("memory vs floor --load DLLs", rss["ours"], rss["loads"], "MiB", "<= 1.1 x", lambda r: r <= 1.1)
-    line("start-up vs bare floor", ms["ours"], ms["floor"], "ms", "-", lambda r: True)
-    line("memory vs bare floor", rss["ours"], rss["floor"], "MiB", "-", lambda r: True)
+    line("memory vs bare floor", rss["ours"], rss["floor"], "MiB", "shown", None)
 
 
 def idle_cost(line, prefixes, display, program, floor, seconds=10.0, runs=7):

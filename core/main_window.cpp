@@ -8,6 +8,7 @@
 #include "save_dialog.h"
 #include "tamberly_config.h"
 #include "texts.h"
+#include "wiping.h"
 
 namespace tamberly {
 
@@ -46,6 +47,8 @@ void MainWindowPresenter::generate()
             showRejection();
             return;
         }
+        // The first password is about to exist: from now on every freed block may hold one.
+        armWiping();
         const SecretString fresh = m_view.euphonyValue() == CheckValue::Checked
                                        ? euphoniousPassword(decision.length, m_services.random)
                                        : mixedPassword(decision.length, m_services.random);

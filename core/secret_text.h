@@ -3,16 +3,13 @@
 #pragma once
 
 #include "locked_memory.h"
+#include "wiping.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace tamberly {
-
-// Overwrites the bytes with zeros in a way the compiler may not drop. Each system provides its own
-// (platform/memory_wipe_*.cpp).
-void wipeMemory(void* data, std::size_t size) noexcept;
 
 inline void wipeText(std::u16string& text) noexcept
 {

@@ -2,6 +2,8 @@
 
 #include "heap_wipe_win.h"
 
+#include "wiping_armed.h"
+
 #include <windows.h>
 
 #include <cstddef>
@@ -39,6 +41,9 @@ void retake(HANDLE heap, std::size_t size, std::size_t count) noexcept
 
 void wipeFreeHeapBlocks() noexcept
 {
+    // Nothing freed before the first password held one.
+    if (!wipingArmed())
+        return;
     const HANDLE heap = GetProcessHeap();
     for (const SizeRange& range : Ranges) {
         for (std::size_t size = range.from; size < range.to; size += range.step)

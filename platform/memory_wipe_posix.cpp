@@ -1,6 +1,6 @@
 // Wiping memory on Linux.
 
-#include "secret_text.h"
+#include "wiping.h"
 
 #include <sodium.h>
 

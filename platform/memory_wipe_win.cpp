@@ -1,6 +1,6 @@
 // Wiping memory on Windows.
 
-#include "secret_text.h"
+#include "wiping.h"
 
 #include <windows.h>
 

@@ -1,7 +1,10 @@
-// Every block the program's C++ code frees is wiped first: the strings and buffers that held a
-// password on their way to the box, the clipboard, the printer or the file go back to the heap
-// empty. The C runtime's heap has no such option of its own, and the system's libraries free their
-// blocks through the heap directly, which this cannot reach.
+// Every block the program's C++ code frees once the first password exists is wiped first: the strings
+// and buffers that held a password on their way to the box, the clipboard, the printer or the file go
+// back to the heap empty. Before then none held one, and start-up frees at the runtime's own cost. The C
+// runtime's heap has no such option of its own, and the system's libraries free their blocks through the heap
+// directly, which this cannot reach.
+#include "wiping_armed.h"
+
 #include <windows.h>
 
 #include <malloc.h>
@@ -20,7 +23,9 @@ void release(void* block) noexcept
 {
     if (!block)
         return;
-    SecureZeroMemory(block, _msize(block));
+    // A block freed after the first password may hold it, whenever it was made: each one is wiped.
+    if (tamberly::wipingArmed())
+        SecureZeroMemory(block, _msize(block));
     std::free(block);
 }
 

@@ -1,10 +1,13 @@
-// Every heap block the program and its libraries give back is wiped first, so a password that passed
-// through the toolkit, the X connection or the accessibility bridge does not wait in freed memory
-// until the block is reused. glibc's own functions do the rest; this replaces free and realloc for
+// Every heap block the program and its libraries give back once the first password exists is wiped
+// first, so a password that passed through the toolkit, the X connection or the accessibility bridge
+// does not wait in freed memory until the block is reused. Before then no block held one, and start-up
+// frees at glibc's own cost. glibc's own functions do the rest; this replaces free and realloc for
 // the whole process, the libraries included. The sanitizers bring their own allocator, so their
 // builds leave this out. An allocator loaded ahead of glibc's (LD_PRELOAD of jemalloc, tcmalloc or
 // glibc's own debugging heap) owns the blocks instead: they are handed to its free and realloc as
 // they are, since wiping them would need its idea of a block's size.
+#include "wiping_armed.h"
+
 #include <dlfcn.h>
 #include <malloc.h>
 
@@ -137,7 +140,8 @@ void free(void* block) noexcept
         // is kept rather than handed to the wrong heap.
         return;
     }
-    if (plausible(block) && !mappedAlone(block))
+    // A block freed after the first password may hold it, whenever it was made: each one is wiped.
+    if (tamberly::wipingArmed() && plausible(block) && !mappedAlone(block))
         wipeFreed(block, malloc_usable_size(block));
     __libc_free(block);
 }
@@ -155,6 +159,8 @@ void* realloc(void* block, std::size_t size) noexcept
     }
     if (!block)
         return __libc_malloc(size);
+    if (!tamberly::wipingArmed())
+        return __libc_realloc(block, size);
     if (size == 0) {
         free(block);
         return nullptr;

@@ -1,12 +1,14 @@
-// The blocks freed last into the process's heap are wiped, the blocks in use and the heap itself left
-// whole: what the system's libraries freed unwiped a moment ago is gone.
+// The blocks freed last into the process's heap are wiped once the first secret is made, the blocks in
+// use and the heap itself left whole: what the system's libraries freed unwiped a moment ago is gone.
 #include <doctest/doctest.h>
 
 #include "heap_wipe_win.h"
+#include "wiping.h"
 
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,8 +40,37 @@ void fill(void* block, std::size_t size)
 
 } // namespace
 
+// The first case in the file, so it runs while nothing has armed the wiping yet.
+TEST_CASE("the heap's freed blocks are taken back only once the first secret is made")
+{
+    struct Row
+    {
+        const char* name;
+        bool armed;
+    };
+    // In this order: the wiping, once on, stays on.
+    for (const Row row : {Row{"before the first secret", false}, Row{"after it", true}}) {
+        INFO(std::string(row.name));
+        const HANDLE heap = GetProcessHeap();
+        constexpr std::size_t Size = 200;
+        void* data = HeapAlloc(heap, 0, Size);
+        void* neighbour = HeapAlloc(heap, 0, Size);
+        REQUIRE(data);
+        REQUIRE(neighbour);
+        if (row.armed)
+            tamberly::armWiping();
+        fill(data, Size);
+        HeapFree(heap, 0, data);
+        tamberly::wipeFreeHeapBlocks();
+        // The heap's links stay at the block's two ends.
+        CHECK(holdsSecret(static_cast<const volatile unsigned char*>(data) + 16, Size - 32) == !row.armed);
+        HeapFree(heap, 0, neighbour);
+    }
+}
+
 TEST_CASE("the heap's blocks freed last are wiped, the blocks in use kept")
 {
+    tamberly::armWiping();
     struct Row
     {
         const char* name;

@@ -1,7 +1,9 @@
-// The program's blocks go back to the heap wiped: what a freed block held is gone from it, and a
-// string that grows leaves nothing in the block it moved out of. The heap keeps its own links at
-// the start of a free block, so only what lies past them is looked at.
+// The program's blocks go back to the heap wiped once the first secret is made: what a freed block
+// held is gone from it, and a string that grows leaves nothing in the block it moved out of. The heap
+// keeps its own links at the start of a free block, so only what lies past them is looked at.
 #include <doctest/doctest.h>
+
+#include "wiping.h"
 
 #include <cstddef>
 #include <cstring>
@@ -35,8 +37,34 @@ bool holdsSecret(const volatile unsigned char* block, std::size_t size)
 
 } // namespace
 
+// The first case in the file, so it runs while nothing has armed the wiping yet.
+TEST_CASE("nothing freed before the first secret is made is wiped, everything after")
+{
+    struct Row
+    {
+        const char* name;
+        bool armed;
+    };
+    // In this order: the wiping, once on, stays on.
+    for (const Row row : {Row{"before the first secret", false}, Row{"after it", true}}) {
+        INFO(std::string(row.name));
+        // Made before the wiping starts, as the window's strings are, and written and freed after.
+        auto* text = new std::u16string;
+        text->reserve(Secret.size());
+        if (row.armed)
+            tamberly::armWiping();
+        text->assign(Secret);
+        const auto* block = reinterpret_cast<const volatile unsigned char*>(text->data());
+        const std::size_t size = Secret.size() * sizeof(char16_t);
+        REQUIRE(holdsSecret(block, size));
+        delete text;
+        CHECK(holdsSecret(block, size) == !row.armed);
+    }
+}
+
 TEST_CASE("a freed block holds nothing of what it held")
 {
+    tamberly::armWiping();
     struct Row
     {
         const char* name;

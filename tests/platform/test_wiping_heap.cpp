@@ -1,7 +1,9 @@
-// The program's heap wipes what it gives back: a block freed, a block realloc moved or shrank. The
-// freed memory is looked at while glibc still keeps it in the process; its first four words hold the
-// heap's own list pointers and its last word the free block's size.
+// The program's heap wipes what it gives back once the first secret is made: a block freed, a block
+// realloc moved or shrank. The freed memory is looked at while glibc still keeps it in the process;
+// its first four words hold the heap's own list pointers and its last word the free block's size.
 #include <doctest/doctest.h>
+
+#include "wiping.h"
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -12,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -53,8 +56,36 @@ std::size_t leftOver(const void* block, std::size_t from, std::size_t to)
 
 } // namespace
 
+// The first case in the file, so it runs while nothing has armed the wiping yet.
+TEST_CASE("the heap wipes nothing before the first secret is made, and every block after")
+{
+    struct Row
+    {
+        const char* name;
+        bool armed;
+    };
+    // In this order: the wiping, once on, stays on.
+    const Row rows[] = {{"before the first secret", false}, {"after it", true}};
+    for (const Row& row : rows) {
+        INFO(std::string(row.name));
+        // Made before the wiping starts, as the toolkit's blocks are, and written and freed after.
+        void* block = std::malloc(512);
+        REQUIRE(block);
+        void* after = std::malloc(32);
+        if (row.armed)
+            tamberly::armWiping();
+        const std::size_t usable = malloc_usable_size(block);
+        fillSecret(block, usable);
+        std::free(block);
+        const std::size_t kept = row.armed ? 0 : usable - TailWord - HeadWords;
+        CHECK(leftOver(block, HeadWords, usable - TailWord) == kept);
+        std::free(after);
+    }
+}
+
 TEST_CASE("a freed block holding a secret is zero afterwards")
 {
+    tamberly::armWiping();
     struct Row
     {
         const char* name;
@@ -80,6 +111,7 @@ TEST_CASE("a freed block holding a secret is zero afterwards")
 
 TEST_CASE("realloc leaves nothing of a secret behind")
 {
+    tamberly::armWiping();
     SUBCASE("a block that moves")
     {
         void* block = std::malloc(64);

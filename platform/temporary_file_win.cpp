@@ -166,6 +166,32 @@ void wipe(HANDLE file) noexcept
     SetEndOfFile(file);
 }
 
+void wipeById(HANDLE onVolume, const FileId& id) noexcept
+{
+    FILE_ID_DESCRIPTOR descriptor{};
+    descriptor.dwSize = sizeof descriptor;
+    // A 64-bit file reference (NTFS, and Wine's inode) fills the low half; only a longer one needs the
+    // extended form, which older systems and Wine do not take.
+    ULONGLONG high = 0;
+    std::memcpy(&high, id.id.Identifier + sizeof high, sizeof high);
+    if (high == 0) {
+        descriptor.Type = FileIdType;
+        std::memcpy(&descriptor.FileId, id.id.Identifier, sizeof descriptor.FileId);
+    } else {
+        descriptor.Type = ExtendedFileIdType;
+        descriptor.ExtendedFileId = id.id;
+    }
+    const Handle file(OpenFileById(onVolume, &descriptor, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, 0));
+    if (!file.valid())
+        return;
+    try {
+        if (const std::optional<FileId> opened = fileIdOf(file.get()); opened && *opened == id)
+            wipe(file.get());
+    } catch (const std::exception&) {
+    }
+}
+
 namespace {
 
 bool isOwnName(std::wstring_view name)

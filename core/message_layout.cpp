@@ -18,6 +18,13 @@ bool isSeparator(char16_t c)
     return c == u'/' || c == u'\\';
 }
 
+// Whether a cut before the unit at the index would part the two halves of one character.
+bool partsPair(std::u16string_view text, std::size_t at)
+{
+    return at > 0 && at < text.size() && text[at - 1] >= 0xD800 && text[at - 1] <= 0xDBFF &&
+           text[at] >= 0xDC00 && text[at] <= 0xDFFF;
+}
+
 // Appends one run without blanks, broken into pieces no wider than maxWidth.
 void appendRun(std::u16string& out, std::u16string_view run, double maxWidth,
                const std::function<double(std::u16string_view)>& widthOf, char16_t mark)
@@ -33,6 +40,9 @@ void appendRun(std::u16string& out, std::u16string_view run, double maxWidth,
                 break;
             }
         }
+        // A character of two units goes whole to the next piece, or whole into this one when alone.
+        if (partsPair(run, cut))
+            cut += cut == 1 ? 1 : -1;
         if (cut >= run.size())
             break;
         out += run.substr(0, cut);
@@ -136,8 +146,13 @@ FittedMessage fitMessage(std::u16string_view text, const MessageArea& area,
         i = end;
     }
     const auto without = [&](std::size_t start, std::size_t length, std::size_t dropped) {
-        const std::size_t head = (length - dropped + 1) / 2;
-        const std::size_t tail = length - dropped - head;
+        std::size_t head = (length - dropped + 1) / 2;
+        std::size_t tail = length - dropped - head;
+        // A character of two units goes whole.
+        if (partsPair(text, start + head))
+            --head;
+        if (partsPair(text, start + length - tail))
+            --tail;
         std::u16string shortened(text.substr(0, start + head));
         shortened += u'\u2026';
         shortened += text.substr(start + length - tail);

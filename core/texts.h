@@ -77,7 +77,8 @@ inline constexpr std::u16string_view PrintUnfinished = u"Не удалось н�
 inline constexpr std::u16string_view PrinterStopped = u"Не удалось напечатать пароль: принтер остановлен.";
 inline constexpr std::u16string_view PrinterNotAccepting =
     u"Не удалось напечатать пароль: принтер не принимает задания.";
-inline constexpr std::u16string_view PrintServiceSilent = u"Не удалось напечатать пароль: служба печати не отвечает.";
+inline constexpr std::u16string_view PrintServiceSilent =
+    u"Не удалось напечатать пароль: служба печати не отвечает.";
 inline constexpr std::u16string_view PrintJobRefused =
     u"Не удалось напечатать пароль: служба печати не приняла задание.";
 inline constexpr std::u16string_view PrintSendBroken =
@@ -220,5 +221,10 @@ inline constexpr std::u16string_view WindowsNameTooLongText =
 inline constexpr std::u16string_view WindowsReservedNameText =
     u"Не удалось сохранить пароль: это имя Windows оставляет за устройством "
     u"(CON, PRN, AUX, NUL, COM0–COM9, LPT0–LPT9).";
+
+// The Windows program's version information, as the file's properties show it; the build puts these
+// into its resource script (frontends/win32/CMakeLists.txt reads them from here).
+inline constexpr std::u16string_view VersionDescription = u"Генератор паролей";
+inline constexpr std::u16string_view VersionLicence = u"Лицензия GNU GPL версии 3 или более поздней.";
 
 } // namespace tamberly::texts

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "attributes_posix.h"
 #include "file_writer.h"
 #include "files_posix.h"
 

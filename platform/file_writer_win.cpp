@@ -301,8 +301,24 @@ void replaceOld(TemporaryFile& temporary, const Place& place)
     }
     temporary.setDeleteOnClose(false);
     temporary.close();
-    replaceExisting(temporary, longPathIn(place.folderPath, place.name));
-    checkPlaced(place, temporary.id());
+    // The file written, closed for that call, is found by its ID where its name is not the target's.
+    const auto check = [&] {
+        try {
+            checkPlaced(place, temporary.id());
+        } catch (const FileWriteError& error) {
+            if (error.standing() != Standing::WrittenUnchecked)
+                wipeById(place.folder.get(), temporary.id());
+            throw;
+        }
+    };
+    try {
+        replaceExisting(temporary, longPathIn(place.folderPath, place.name));
+    } catch (const OldFileLeft&) {
+        // Saved with the old file beside it, as far as that call goes: only once the name is checked.
+        check();
+        throw;
+    }
+    check();
 }
 
 // The folder part of the path the save dialog made, as the folder list spells it.

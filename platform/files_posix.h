@@ -1,4 +1,4 @@
-// The Linux file writer's parts: checked calls, the private temporary file, carried attributes.
+// The Linux file writer's parts: checked calls, the walk to a folder, the private temporary file.
 
 #pragma once
 
@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The POSIX file writer's parts: checked system calls that fail with a FileWriteError, the private
-// temporary file, and the attributes a replaced file carries over.
+// The POSIX file writer's parts: checked system calls that fail with a FileWriteError, the walk to a
+// folder and the private temporary file.
 namespace tamberly::posix {
 
 FailureKind kindOf(int code);
@@ -174,19 +174,5 @@ void sweepLeftovers(int folder) noexcept;
 // Once the new file has its name, the save is done once the folder is synced: where the folder cannot
 // be opened for reading, its whole file system, through the file. A failed sync is told as such.
 void syncFolder(int folder, int file);
-
-struct Attribute
-{
-    std::string name;
-    std::string value;
-};
-
-// The old file's access list and the extended attributes a new file can carry; nothing when one of
-// them cannot be read or is of a kind that cannot be carried over.
-std::optional<std::vector<Attribute>> carriedAttributes(int fd);
-// Gives the new file the old one's attributes; false when the system refuses one. An access list
-// the new file took from its folder's default goes when the old file had none, so the old mode alone
-// decides who may read.
-bool carryAttributes(int fd, const std::vector<Attribute>& attributes);
 
 } // namespace tamberly::posix

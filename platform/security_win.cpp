@@ -7,21 +7,34 @@
 
 namespace tamberly {
 
-Sid userSid()
+namespace {
+
+// What the process's token says of one kind; empty, with the system's error, when it cannot be read.
+std::vector<unsigned char> tokenInformation(TOKEN_INFORMATION_CLASS what)
 {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
         return {};
     DWORD size = 0;
-    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    GetTokenInformation(token, what, nullptr, 0, &size);
     std::vector<unsigned char> buffer(size);
-    const bool read = size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+    const bool read = size > 0 && GetTokenInformation(token, what, buffer.data(), size, &size);
     const DWORD error = GetLastError();
     CloseHandle(token);
     if (!read) {
         SetLastError(error);
         return {};
     }
+    return buffer;
+}
+
+} // namespace
+
+Sid userSid()
+{
+    const std::vector<unsigned char> buffer = tokenInformation(TokenUser);
+    if (buffer.empty())
+        return {};
     const PSID sid = reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid;
     const auto* bytes = static_cast<const unsigned char*>(sid);
     return {bytes, bytes + GetLengthSid(sid)};
@@ -66,15 +79,8 @@ namespace {
 // One identifier out of the process's token.
 std::string tokenSid(TOKEN_INFORMATION_CLASS what)
 {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
-        return {};
-    DWORD size = 0;
-    GetTokenInformation(token, what, nullptr, 0, &size);
-    std::vector<unsigned char> buffer(size);
-    const bool read = size > 0 && GetTokenInformation(token, what, buffer.data(), size, &size);
-    CloseHandle(token);
-    if (!read)
+    const std::vector<unsigned char> buffer = tokenInformation(what);
+    if (buffer.empty())
         return {};
     // TOKEN_USER and TOKEN_OWNER both begin with the identifier they name.
     return what == TokenUser ? sidText(reinterpret_cast<const TOKEN_USER*>(buffer.data())->User.Sid)

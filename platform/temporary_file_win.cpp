@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <vector>
 
 namespace tamberly::win {
@@ -148,19 +150,46 @@ void wipe(HANDLE file) noexcept
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file, &size))
         return;
-    const std::vector<unsigned char> zeros(64 * 1024, 0);
+    // Not taken from the heap: a wipe that runs out of memory would end the program.
+    static const unsigned char zeros[64 * 1024] = {};
     LARGE_INTEGER start{};
     SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
     for (LONGLONG left = size.QuadPart; left > 0;) {
         DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<LONGLONG>(left, static_cast<LONGLONG>(zeros.size())));
-        if (!WriteFile(file, zeros.data(), chunk, &written, nullptr) || written == 0)
+        const DWORD chunk = static_cast<DWORD>(std::min<LONGLONG>(left, static_cast<LONGLONG>(sizeof zeros)));
+        if (!WriteFile(file, zeros, chunk, &written, nullptr) || written == 0)
             break;
         left -= written;
     }
     FlushFileBuffers(file);
     SetFilePointerEx(file, start, nullptr, FILE_BEGIN);
     SetEndOfFile(file);
+}
+
+void wipeById(HANDLE onVolume, const FileId& id) noexcept
+{
+    FILE_ID_DESCRIPTOR descriptor{};
+    descriptor.dwSize = sizeof descriptor;
+    // A 64-bit file reference (NTFS, and Wine's inode) fills the low half; only a longer one needs the
+    // extended form, which older systems and Wine do not take.
+    ULONGLONG high = 0;
+    std::memcpy(&high, id.id.Identifier + sizeof high, sizeof high);
+    if (high == 0) {
+        descriptor.Type = FileIdType;
+        std::memcpy(&descriptor.FileId, id.id.Identifier, sizeof descriptor.FileId);
+    } else {
+        descriptor.Type = ExtendedFileIdType;
+        descriptor.ExtendedFileId = id.id;
+    }
+    const Handle file(OpenFileById(onVolume, &descriptor, GENERIC_WRITE | FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, 0));
+    if (!file.valid())
+        return;
+    try {
+        if (const std::optional<FileId> opened = fileIdOf(file.get()); opened && *opened == id)
+            wipe(file.get());
+    } catch (const std::exception&) {
+    }
 }
 
 namespace {
@@ -175,9 +204,7 @@ bool isOwnName(std::wstring_view name)
            std::all_of(digits.begin(), digits.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
 }
 
-} // namespace
-
-void removeLeftovers(HANDLE folder, const std::wstring& folderPath, const Saver& saver) noexcept
+void sweep(HANDLE folder, const std::wstring& folderPath, const Saver& saver)
 {
     WIN32_FIND_DATAW found;
     const std::wstring pattern =
@@ -186,6 +213,7 @@ void removeLeftovers(HANDLE folder, const std::wstring& folderPath, const Saver&
         FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE)
         return;
+    const std::unique_ptr<void, decltype(&FindClose)> closing(search, &FindClose);
     do {
         const std::wstring_view name = found.cFileName;
         if (!isOwnName(name) ||
@@ -204,7 +232,18 @@ void removeLeftovers(HANDLE folder, const std::wstring& folderPath, const Saver&
         FILE_DISPOSITION_INFO disposition{TRUE};
         SetFileInformationByHandle(file.get(), FileDispositionInfo, &disposition, sizeof(disposition));
     } while (FindNextFileW(search, &found));
-    FindClose(search);
+}
+
+} // namespace
+
+void removeLeftovers(HANDLE folder, const std::wstring& folderPath, const Saver& saver) noexcept
+{
+    // What a dead save left is removed when it can be; a sweep that fails, out of memory among the
+    // rest, keeps the save going.
+    try {
+        sweep(folder, folderPath, saver);
+    } catch (const std::exception&) {
+    }
 }
 
 } // namespace tamberly::win

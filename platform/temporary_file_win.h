@@ -68,6 +68,8 @@ private:
 
 // Overwrites the bytes of an open file and empties it.
 void wipe(HANDLE file) noexcept;
+// The same for the file of that ID on the volume the handle is on, wherever its name is now.
+void wipeById(HANDLE onVolume, const FileId& id) noexcept;
 
 // Temporary files an earlier run left in the folder when it died before it could remove them: files
 // of our own naming, the saver's own, that no program holds; each is wiped and removed.

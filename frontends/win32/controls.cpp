@@ -104,21 +104,30 @@ int longestTextWidth(HWND window)
 
 std::u16string withLineBreaks(std::u16string_view text, HFONT font, int maxWidth)
 {
-    const HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-    const std::u16string broken = breakLongRuns(
-        text, maxWidth,
-        [dc](std::u16string_view piece) {
-            SIZE size{};
-            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()),
-                                  static_cast<int>(piece.size()), &size);
-            return static_cast<double>(size.cx);
-        },
-        u'\n');
-    if (old)
-        SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return broken;
+    const TextMeasure measure(font);
+    return breakLongRuns(
+        text, maxWidth, [&measure](std::u16string_view piece) { return measure.width(piece); }, u'\n');
+}
+
+TextMeasure::TextMeasure(HFONT font) : m_dc(GetDC(nullptr))
+{
+    if (font)
+        m_old = SelectObject(m_dc, font);
+}
+
+TextMeasure::~TextMeasure()
+{
+    if (m_old)
+        SelectObject(m_dc, m_old);
+    ReleaseDC(nullptr, m_dc);
+}
+
+double TextMeasure::width(std::u16string_view piece) const
+{
+    SIZE size{};
+    GetTextExtentPoint32W(m_dc, reinterpret_cast<const wchar_t*>(piece.data()),
+                          static_cast<int>(piece.size()), &size);
+    return static_cast<double>(size.cx);
 }
 
 HWND makeToolTips(HWND window)

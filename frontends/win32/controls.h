@@ -53,6 +53,24 @@ int longestTextWidth(HWND window);
 // in the font: after a folder separator where one fits.
 std::u16string withLineBreaks(std::u16string_view text, HFONT font, int maxWidth);
 
+// The screen's device context with a font selected (none: the system's), to measure text in it.
+class TextMeasure
+{
+public:
+    explicit TextMeasure(HFONT font);
+    ~TextMeasure();
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+
+    HDC dc() const { return m_dc; }
+    // The width of the piece in pixels, in one line.
+    double width(std::u16string_view piece) const;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_old = nullptr;
+};
+
 // A multi-line edit asks for every key, so in a window Tab, Enter and Esc would stop in it; this one
 // leaves them to the dialog manager like a one-line edit does.
 void leaveDialogKeys(HWND edit);

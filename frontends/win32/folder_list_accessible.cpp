@@ -2,20 +2,19 @@
 
 #include "folder_list_accessible.h"
 
-#include "wide_text.h"
-
 #include <oleacc.h>
 
+#include <new>
 #include <string>
 
 namespace tamberly {
 
 namespace {
 
-BSTR bstr(const std::u16string& text)
+// Straight from the text, with nothing taken from the heap that could throw into the caller's COM call.
+BSTR bstr(const std::u16string& text) noexcept
 {
-    const std::wstring wideText = wide(text);
-    return SysAllocStringLen(wideText.data(), static_cast<UINT>(wideText.size()));
+    return SysAllocStringLen(reinterpret_cast<const wchar_t*>(text.data()), static_cast<UINT>(text.size()));
 }
 
 } // namespace
@@ -302,14 +301,19 @@ LRESULT FolderListServer::answer(WPARAM wParam, LPARAM lParam)
         return 0;
     // Wine cannot marshal a program's own accessible object (its proxy for IAccessible is missing):
     // there the call fails and the list's own object answers instead.
-    const LRESULT answered = LresultFromObject(IID_IAccessible, wParam, object());
+    IAccessible* const accessible = object();
+    if (!accessible)
+        return 0;
+    const LRESULT answered = LresultFromObject(IID_IAccessible, wParam, accessible);
     return answered > 0 ? answered : 0;
 }
 
 IAccessible* FolderListServer::object()
 {
+    // Asked for from the list's window procedure, which no exception may leave: out of memory, the
+    // list's own object answers.
     if (!m_object)
-        m_object = new FolderListAccessible(m_list, m_rows);
+        m_object = new (std::nothrow) FolderListAccessible(m_list, m_rows);
     return m_object;
 }
 

@@ -6,6 +6,9 @@
 #include "message_layout.h"
 #include "window.h"
 
+#include <memory>
+#include <type_traits>
+
 namespace tamberly {
 
 namespace {
@@ -44,30 +47,18 @@ std::wstring fitted(std::u16string_view text)
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(MonitorFromWindow(GetActiveWindow(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
-    const HDC dc = GetDC(nullptr);
-    const HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    const std::unique_ptr<std::remove_pointer_t<HFONT>, decltype(&DeleteObject)> font(
+        CreateFontIndirectW(&metrics.lfMessageFont), &DeleteObject);
+    const TextMeasure measure(font.get());
     TEXTMETRICW textMetrics{};
-    GetTextMetricsW(dc, &textMetrics);
+    GetTextMetricsW(measure.dc(), &textMetrics);
     MessageArea area;
     area.width = (monitor.rcWork.right - monitor.rcWork.left) * NarrowestBoxPercent / 100;
     area.widestWidth = area.width;
     area.height = (monitor.rcWork.bottom - monitor.rcWork.top) - BoxChrome - GetSystemMetrics(SM_CYCAPTION);
     area.lineHeight = textMetrics.tmHeight + textMetrics.tmExternalLeading;
-    const FittedMessage fit = fitMessage(
-        text, area,
-        [dc](std::u16string_view piece) {
-            SIZE size{};
-            GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(piece.data()),
-                                  static_cast<int>(piece.size()), &size);
-            return static_cast<double>(size.cx);
-        },
-        u'\n');
-    if (old)
-        SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    DeleteObject(font);
-    return wide(fit.text);
+    const auto widthOf = [&measure](std::u16string_view piece) { return measure.width(piece); };
+    return wide(fitMessage(text, area, widthOf, u'\n').text);
 }
 
 } // namespace

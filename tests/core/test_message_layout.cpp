@@ -20,6 +20,29 @@ double widthOf(std::u16string_view text)
     return 10.0 * static_cast<double>(text.size());
 }
 
+// Characters beyond the first plane, each two UTF-16 units.
+std::u16string Faces(std::size_t count)
+{
+    std::u16string faces;
+    for (std::size_t i = 0; i < count; ++i)
+        faces += u"\U0001F600";
+    return faces;
+}
+
+// Whether every high half of a pair is followed by its low half, and every low one follows a high one.
+bool pairsWhole(std::u16string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+        const bool low = text[i] >= 0xDC00 && text[i] <= 0xDFFF;
+        if (high && (i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF))
+            return false;
+        if (low && (i == 0 || text[i - 1] < 0xD800 || text[i - 1] > 0xDBFF))
+            return false;
+    }
+    return true;
+}
+
 std::u16string withoutMarks(std::u16string text)
 {
     std::erase(text, Mark);
@@ -47,6 +70,8 @@ TEST_CASE("message layout: runs wider than the box are broken, after a separator
         {"a long name without separators breaks anywhere", std::u16string(25, u'x') + u".",
          std::u16string(10, u'x') + u"|" + std::u16string(10, u'x') + u"|xxxxx."},
         {"blanks and line ends stay as they were", u"a\r\nb\tc  d", u"a\r\nb\tc  d"},
+        // Ten code units a piece would end inside the fifth face: the whole face goes to the next.
+        {"a character of two UTF-16 units stays whole", u"x" + Faces(6), u"x" + Faces(4) + u"|" + Faces(2)},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -54,6 +79,7 @@ TEST_CASE("message layout: runs wider than the box are broken, after a separator
             const std::u16string shown = breakLongRuns(row.text, 100, widthOf, Mark);
             CHECK(shown == row.shown);
             CHECK(withoutMarks(shown) == row.text);
+            CHECK(pairsWhole(shown));
         }
     }
 }
@@ -94,6 +120,8 @@ TEST_CASE("message layout: a message taller than the screen grows wider, and onl
          u"в файле /xxxxxxxxxx", u"xxxxxxxxxx/a.txt"},
         {"a message of many short lines loses its middle lines", u"1\n2\n3\n4\n5\n6\n7\n8\n9", false, u"1",
          u"9"},
+        {"a path of two-unit characters loses whole ones", u"в файле /x" + Faces(100) + u"/a.txt", false,
+         u"в файле /x", u"/a.txt"},
     };
     for (const Row& row : rows) {
         SUBCASE(row.name)
@@ -101,6 +129,7 @@ TEST_CASE("message layout: a message taller than the screen grows wider, and onl
             const std::u16string shown = fitMessage(row.text, area, markFreeWidth, Mark).text;
             CHECK(wrappedLines(shown, 300, markFreeWidth, Mark) <= 3);
             const std::u16string characters = withoutMarks(shown);
+            CHECK(pairsWhole(shown));
             if (row.whole) {
                 CHECK(characters == row.text);
             } else {

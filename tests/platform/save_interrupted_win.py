@@ -2,11 +2,12 @@
 """The Windows writer stopped at the moment its temporary file appears, watched from the Linux folder
 behind the Wine drive: killed there or right after its write, it leaves nothing with the password; a
 name planted there while it is stopped is never replaced; a file swapped in at the target the moment
-the new one took its name is found out, and the file written keeps nothing of the password. And the
+the new one took its name, or took an old file's place, is found out, and the file written keeps
+nothing of the password. And the
 folder the list shows, renamed from the Linux side (which Wine cannot refuse) and replaced by another,
 takes no file, nor does the one put in its place.
 
-    save_interrupted_win.py WINE_STATE CHILD_EXE kill-at-create|kill-after-write|plant|swap|folder
+    save_interrupted_win.py WINE_STATE CHILD_EXE kill-at-create|kill-after-write|plant|swap|swap-replace|folder
 """
 import ctypes
 import os
@@ -21,6 +22,7 @@ import time
 
 IN_MODIFY, IN_MOVED_TO, IN_CREATE = 0x2, 0x80, 0x100
 SECRET = "Dlya vsego:Zq7secretRerere"
+OLD = b"the old line\r\n"
 PLANTED = b"another user's file\r\n"
 
 
@@ -126,6 +128,9 @@ def replace_shown(folder, child, mode, env):
 def run(folder, child, mode, env):
     target = os.path.join(folder, "MyPassword.txt")
     windows_target = "C:\\" + os.path.basename(folder) + "\\MyPassword.txt"
+    if mode == "swap-replace":
+        with open(target, "xb") as old:
+            old.write(OLD)
     fd = watch(folder)
     program = subprocess.Popen(["wine", child, "save", windows_target, SECRET], env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL, start_new_session=True)
@@ -155,7 +160,7 @@ def run(folder, child, mode, env):
                     done = "missed"
                 signal_child(pids, signal.SIGCONT)
                 break
-        if mask & IN_MOVED_TO and name == "MyPassword.txt" and mode == "swap":
+        if mask & IN_MOVED_TO and name == "MyPassword.txt" and mode in ("swap", "swap-replace"):
             signal_child(pids, signal.SIGSTOP)
             os.rename(target, os.path.join(folder, "moved.txt"))
             with open(target, "xb") as planted:

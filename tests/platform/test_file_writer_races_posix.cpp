@@ -25,6 +25,39 @@ void moveTheTemporaryFile(const Scene& s, const std::string& temporary)
           [&] { need(::rename((s.dir / temporary).c_str(), (s.dir / "taken").c_str()) == 0, "rename"); });
 }
 
+// The neighbour renames a file of her own over the writer's temporary file.
+void renameTheirsOverTheTemporaryFile(const Scene& s, const std::string& temporary)
+{
+    actAs(s.neighbour, [&] {
+        need(bool(std::ofstream(s.dir / "theirs") << "theirs"), "make the neighbour's file");
+        need(::rename((s.dir / "theirs").c_str(), (s.dir / temporary).c_str()) == 0, "rename");
+    });
+}
+
+// Someone makes a file that anyone may write under the target's name.
+auto makeTheName(Ids Scene::*who)
+{
+    return [who](const Scene& s, const std::string&) {
+        actAs(s.*who, [&] {
+            const int fd = ::open((s.dir / "MyPassword.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+            need(fd >= 0 && ::fchmod(fd, 0666) == 0, "make a file under the target's name");
+            ::close(fd);
+        });
+    };
+}
+
+// A folder any user may write into, without the sticky bit: anyone may rename anything in it.
+void sharedFolder(const Scene& s)
+{
+    s.folder(0777, {0, 0});
+}
+
+void sharedFolderWithOldFile(const Scene& s)
+{
+    oldFile(s, 0644);
+    sharedFolder(s);
+}
+
 } // namespace
 
 std::vector<Row> raceRows()
@@ -37,15 +70,7 @@ std::vector<Row> raceRows()
          .bytes = 1 << 20,
          .needsRoot = true,
          .moment = Moment::Linking,
-         .meanwhile =
-             [](const Scene& s, const std::string&) {
-                 actAs(s.other, [&] {
-                     const int fd =
-                         ::open((s.dir / "MyPassword.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-                     need(fd >= 0 && ::fchmod(fd, 0666) == 0, "make the other user's file");
-                     ::close(fd);
-                 });
-             },
+         .meanwhile = makeTheName(&Scene::other),
          .changedMeanwhile = {"MyPassword.txt"}},
         {.name = "sticky folder: a name that appears during the save",
          .prepare =
@@ -57,75 +82,34 @@ std::vector<Row> raceRows()
          .writer = Writer::Unprivileged,
          .needsRoot = true,
          .moment = Moment::Linking,
-         .meanwhile =
-             [](const Scene& s, const std::string&) {
-                 actAs(s.neighbour, [&] {
-                     const int fd =
-                         ::open((s.dir / "MyPassword.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-                     need(fd >= 0 && ::fchmod(fd, 0666) == 0, "make the neighbour's file");
-                     ::close(fd);
-                 });
-             },
+         .meanwhile = makeTheName(&Scene::neighbour),
          .changedMeanwhile = {"MyPassword.txt"}},
-        // A folder its group may write, without the sticky bit: a member may rename anything in it.
         {.name = "shared folder: a file of the neighbour's renamed over the temporary file",
-         .prepare =
-             [](const Scene& s) {
-                 oldFile(s, 0644);
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolderWithOldFile,
          .failure = FailureKind::TemporaryFileReplaced,
          .bytes = 1 << 20,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
-         .meanwhile =
-             [](const Scene& s, const std::string& temporary) {
-                 actAs(s.neighbour, [&] {
-                     need(bool(std::ofstream(s.dir / "theirs") << "theirs"), "make the neighbour's file");
-                     need(::rename((s.dir / "theirs").c_str(), (s.dir / temporary).c_str()) == 0, "rename");
-                 });
-             }},
+         .meanwhile = renameTheirsOverTheTemporaryFile},
         {.name = "shared folder: a file of the neighbour's renamed over root's temporary file",
-         .prepare =
-             [](const Scene& s) {
-                 oldFile(s, 0644);
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolderWithOldFile,
          .failure = FailureKind::TemporaryFileReplaced,
          .bytes = 1 << 20,
          .needsRoot = true,
-         .meanwhile =
-             [](const Scene& s, const std::string& temporary) {
-                 actAs(s.neighbour, [&] {
-                     need(bool(std::ofstream(s.dir / "theirs") << "theirs"), "make the neighbour's file");
-                     need(::rename((s.dir / "theirs").c_str(), (s.dir / temporary).c_str()) == 0, "rename");
-                 });
-             }},
+         .meanwhile = renameTheirsOverTheTemporaryFile},
         // Wherever it was taken, the file written holds nothing of the password afterwards.
         {.name = "shared folder: the temporary file moved away",
-         .prepare =
-             [](const Scene& s) {
-                 oldFile(s, 0644);
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolderWithOldFile,
          .failure = FailureKind::TemporaryFileReplaced,
          .bytes = 1 << 20,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
-         .meanwhile =
-             [](const Scene& s, const std::string& temporary) {
-                 actAs(s.neighbour, [&] {
-                     need(::rename((s.dir / temporary).c_str(), (s.dir / "taken").c_str()) == 0, "rename");
-                 });
-             },
+         .meanwhile = moveTheTemporaryFile,
          .changedMeanwhile = {"taken"}},
         // The moment the new file has the target's name, another takes it: the file written keeps
         // nothing of the password, and no "saved" is told.
         {.name = "shared folder: another file renamed over the new file once it has the name",
-         .prepare =
-             [](const Scene& s) {
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolder,
          .failure = FailureKind::SavedFileReplaced,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
@@ -133,11 +117,7 @@ std::vector<Row> raceRows()
          .meanwhile = takeTheName,
          .changedMeanwhile = {"MyPassword.txt", "taken"}},
         {.name = "shared folder: another file renamed over the replaced file once it has the name",
-         .prepare =
-             [](const Scene& s) {
-                 oldFile(s, 0644);
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolderWithOldFile,
          .failure = FailureKind::SavedFileReplaced,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
@@ -148,10 +128,7 @@ std::vector<Row> raceRows()
         // so it is not a missing folder.
         // A new file has no name until it is whole and synced, so nothing another user could move.
         {.name = "shared folder: a new file has no name in the folder until it is given the target's",
-         .prepare =
-             [](const Scene& s) {
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolder,
          .way = Way::Created,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
@@ -159,11 +136,7 @@ std::vector<Row> raceRows()
          .meanwhile = [](const Scene& s,
                          const std::string&) { need(fs::is_empty(s.dir), "find the folder empty"); }},
         {.name = "shared folder: the temporary file moved away as it is renamed over the old file",
-         .prepare =
-             [](const Scene& s) {
-                 oldFile(s, 0644);
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolderWithOldFile,
          .failure = FailureKind::TemporaryFileReplaced,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
@@ -172,11 +145,7 @@ std::vector<Row> raceRows()
          .changedMeanwhile = {"taken"}},
         // A name changed under the writer is not a folder or a device.
         {.name = "shared folder: another regular file in the target's place as it is opened",
-         .prepare =
-             [](const Scene& s) {
-                 oldFile(s, 0644);
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolderWithOldFile,
          .failure = FailureKind::NameTaken,
          .writer = Writer::Unprivileged,
          .needsRoot = true,
@@ -246,11 +215,7 @@ std::vector<Row> raceRows()
         // The old file removed and another put under its name as the new one is renamed in: the
         // exchange brings the other file out, and it goes back.
         {.name = "shared folder: a name planted as the replaced file is renamed in",
-         .prepare =
-             [](const Scene& s) {
-                 oldFile(s, 0644);
-                 s.folder(0777, {0, 0});
-             },
+         .prepare = sharedFolderWithOldFile,
          .failure = FailureKind::NameTaken,
          .writer = Writer::Unprivileged,
          .needsRoot = true,

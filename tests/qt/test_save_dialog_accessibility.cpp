@@ -21,22 +21,6 @@ using namespace tamberly::testing;
 
 namespace {
 
-// A listing from the paths of its chain and of its subfolders.
-FolderListing listing(const QString& path, const QStringList& chain, const QStringList& children)
-{
-    auto entry = [](const QString& entryPath) {
-        const QString name = entryPath == QStringLiteral("/") ? entryPath : entryPath.section(u'/', -1);
-        return FolderEntry{name.toStdU16String(), entryPath.toStdString()};
-    };
-    FolderListing result;
-    result.path = path.toStdString();
-    for (const QString& step : chain)
-        result.chain.push_back(entry(step));
-    for (const QString& child : children)
-        result.children.push_back(entry(child));
-    return result;
-}
-
 const FolderListing Start = listing(QStringLiteral("/home/u"),
                                     {QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/home/u")},
                                     {QStringLiteral("/home/u/Alpha"), QStringLiteral("/home/u/beta")});

@@ -27,22 +27,6 @@ using namespace tamberly::testing;
 
 namespace {
 
-// A listing as the folder lister gives it, from the paths of its chain and of its subfolders.
-FolderListing listing(const QString& path, const QStringList& chain, const QStringList& children)
-{
-    auto entry = [](const QString& entryPath) {
-        const QString name = entryPath == QStringLiteral("/") ? entryPath : entryPath.section(u'/', -1);
-        return FolderEntry{name.toStdU16String(), entryPath.toStdString()};
-    };
-    FolderListing result;
-    result.path = path.toStdString();
-    for (const QString& step : chain)
-        result.chain.push_back(entry(step));
-    for (const QString& child : children)
-        result.children.push_back(entry(child));
-    return result;
-}
-
 // The application style for one test; the one before comes back after it.
 class ApplicationStyle
 {

@@ -1,6 +1,8 @@
-// What the Qt window tests share: colours, places and lookups of controls.
+// What the Qt window tests share: colours, places and lookups of controls, and folder listings.
 
 #pragma once
+
+#include "folder_listing.h"
 
 #include <QApplication>
 #include <QColor>
@@ -57,6 +59,23 @@ inline QStringList focusWalk(Qt::Key key, qsizetype steps)
         visited << QApplication::focusWidget()->objectName();
     }
     return visited;
+}
+
+// A listing as the folder lister gives it, from the paths of its chain and of its subfolders.
+inline tamberly::FolderListing listing(const QString& path, const QStringList& chain,
+                                       const QStringList& children)
+{
+    auto entry = [](const QString& entryPath) {
+        const QString name = entryPath == QStringLiteral("/") ? entryPath : entryPath.section(u'/', -1);
+        return tamberly::FolderEntry{name.toStdU16String(), entryPath.toStdString()};
+    };
+    tamberly::FolderListing result;
+    result.path = path.toStdString();
+    for (const QString& step : chain)
+        result.chain.push_back(entry(step));
+    for (const QString& child : children)
+        result.children.push_back(entry(child));
+    return result;
 }
 
 } // namespace tamberly::testing

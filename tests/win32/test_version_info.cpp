@@ -1,5 +1,6 @@
 // Tests of the version information the program's file carries.
 
+#include "texts.h"
 #include "view_helpers.h"
 
 #include <doctest/doctest.h>
@@ -41,9 +42,9 @@ TEST_CASE("the version information speaks Russian")
         std::u16string has;    // and holds
     };
     const Row rows[] = {
-        {"the description names what the program is", L"FileDescription", u"Генератор паролей", u""},
-        {"the copyright line", L"LegalCopyright", u"© 2026 ",
-         u". Лицензия GNU GPL версии 3 или более поздней."},
+        {"the description names what the program is", L"FileDescription",
+         std::u16string(texts::VersionDescription), u""},
+        {"the copyright line", L"LegalCopyright", u"© 2026 ", u". " + std::u16string(texts::VersionLicence)},
         {"the product's name", L"ProductName", u"Tamberly", u""},
     };
     for (const Row& row : rows) {

@@ -56,6 +56,14 @@ def ptrace(request, tid, addr=0, data=0):
     return result
 
 
+def group_of(tid):
+    try:
+        with open(f"/proc/{tid}/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("Tgid:"))
+    except (OSError, StopIteration):
+        return 0
+
+
 def alive(pid):
     try:
         with open(f"/proc/{pid}/stat") as stat:
@@ -69,7 +77,6 @@ class Tracer:
 
     def __init__(self):
         self.tasks = {}  # thread -> (number, arguments) of the call it is in
-        self.pending = []
 
     def seize(self, tid):
         ptrace(PTRACE_SEIZE, tid, 0, PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACECLONE)
@@ -77,8 +84,10 @@ class Tracer:
         self.tasks[tid] = None
 
     def detach(self, tids):
-        """Lets the threads go; one not held is stopped first, for only a held thread can be let go."""
-        for tid in list(tids):
+        """Lets the threads go; one not held is stopped first, for only a held thread can be let go. A
+        killed process's threads are reaped, its first thread last: that one is not reported while
+        the others wait to be."""
+        for tid in sorted(tids, key=lambda tid: group_of(tid) == tid):
             self.tasks.pop(tid, None)
             sig = 0
             while True:
@@ -177,7 +186,8 @@ def text_at(pid, address):
 def resolve(pid, folder_fd, path):
     """A path as the process named it, made whole; its folder's links followed."""
     if not path.startswith("/"):
-        base = f"/proc/{pid}/cwd" if ctypes.c_int(folder_fd).value == AT_FDCWD else f"/proc/{pid}/fd/{folder_fd}"
+        relative = ctypes.c_int(folder_fd).value == AT_FDCWD
+        base = f"/proc/{pid}/cwd" if relative else f"/proc/{pid}/fd/{folder_fd}"
         path = os.path.join(os.readlink(base), path)
     return os.path.join(os.path.realpath(os.path.dirname(path)), os.path.basename(path))
 
@@ -213,7 +223,10 @@ def holders_of_secret(folder):
     for name in os.listdir(folder):
         with open(os.path.join(folder, name), "rb") as file:
             content = file.read()
-        if (content != (SECRET + "\r\n").encode()) if name == "MyPassword.txt" else (SECRET.encode() in content):
+        if name == "MyPassword.txt":
+            if content != (SECRET + "\r\n").encode():
+                found.append(name)
+        elif SECRET.encode() in content:
             found.append(name)
     return found
 
@@ -258,8 +271,8 @@ def run(folder, child, mode, env, server):
         return SKIPPED
     servers = set(tracer.tasks)
     # Started while the server is held, so nothing of the save can pass before the trace looks.
-    program = subprocess.Popen(["wine", child, "save", windows_target, SECRET], env=env, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL)
+    program = subprocess.Popen(["wine", child, "save", windows_target, SECRET], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGCHLD})
     done = None
     try:
@@ -342,7 +355,8 @@ def judge(folder, target, mode, done, output):
         # file marked for deletion by the name it knows, so under Wine the emptied file may stay.
         left = {name: open(os.path.join(folder, name), "rb").read() for name in os.listdir(folder)
                 if name != "MyPassword.txt"}
-        if output != "SavedFileReplaced" or content != PLANTED or any(SECRET.encode() in c for c in left.values()):
+        leaked = any(SECRET.encode() in c for c in left.values())
+        if output != "SavedFileReplaced" or content != PLANTED or leaked:
             print(f"FAILED: swapped target: said {output!r}, target holds {content!r}, also left {left}")
             return 1
         print(f"PASSED: the swapped target was found out, left: {left}")

@@ -193,7 +193,8 @@ def resolve(pid, folder_fd, path):
 
 
 def wine_server(prefix):
-    """Wine's server process for the prefix."""
+    """Wine's server process for the prefix, and whether a server could not be looked at."""
+    denied = False
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
@@ -203,10 +204,12 @@ def wine_server(prefix):
                     continue
             with open(f"/proc/{entry}/environ", "rb") as environ:
                 if f"WINEPREFIX={prefix}".encode() in environ.read().split(b"\0"):
-                    return int(entry)
+                    return int(entry), False
+        except PermissionError:
+            denied = True
         except OSError:
             continue
-    return None
+    return None, denied
 
 
 def tracer_of(pid):
@@ -403,7 +406,10 @@ def main():
     try:
         if mode == "folder":
             return replace_shown(folder, child, mode, env)
-        server = wine_server(prefix)
+        server, denied = wine_server(prefix)
+        if server is None and denied:
+            print("SKIPPED: this user may not look into Wine's server")
+            return SKIPPED
         if server is None:
             print(f"FAILED: no Wine server runs for {prefix}")
             return 1

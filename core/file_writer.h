@@ -62,41 +62,6 @@ private:
     Standing m_standing = Standing::OldIntact;
 };
 
-// The new file has taken the target's place, but the old one, set aside under another name to make
-// room, could not be removed: the write is done, and the old content is still on the disk.
-class OldFileLeft : public std::runtime_error
-{
-public:
-    explicit OldFileLeft(NativePath path)
-        : std::runtime_error("the old file was left beside the new one"), m_path(std::move(path))
-    {
-    }
-
-    const NativePath& path() const noexcept { return m_path; }
-
-private:
-    NativePath m_path;
-};
-
-// The file is written, but a temporary file beside it could not be removed; unless wiped() is false,
-// it was emptied and its bytes overwritten first, so nothing of the password is in it.
-class EmptiedFileLeft : public std::runtime_error
-{
-public:
-    explicit EmptiedFileLeft(NativePath path, bool wiped = true)
-        : std::runtime_error("a temporary file was left beside the new one"), m_path(std::move(path)),
-          m_wiped(wiped)
-    {
-    }
-
-    const NativePath& path() const noexcept { return m_path; }
-    bool wiped() const noexcept { return m_wiped; }
-
-private:
-    NativePath m_path;
-    bool m_wiped;
-};
-
 // What a write that went through tells beyond the file's name.
 struct WriteOutcome
 {
@@ -107,6 +72,50 @@ struct WriteOutcome
     // where the file is now, or nothing when that could not be found out.
     bool folderMoved = false;
     NativePath nowAt;
+};
+
+// The new file has taken the target's place, but the old one, set aside under another name to make
+// room, could not be removed: the write is done, and the old content is still on the disk.
+class OldFileLeft : public std::runtime_error
+{
+public:
+    explicit OldFileLeft(NativePath path, WriteOutcome outcome = {})
+        : std::runtime_error("the old file was left beside the new one"), m_path(std::move(path)),
+          m_outcome(std::move(outcome))
+    {
+    }
+
+    const NativePath& path() const noexcept { return m_path; }
+    // What the save that went through is to tell besides, as replaceFile returns it.
+    const WriteOutcome& outcome() const noexcept { return m_outcome; }
+    WriteOutcome& outcome() noexcept { return m_outcome; }
+
+private:
+    NativePath m_path;
+    WriteOutcome m_outcome;
+};
+
+// The file is written, but a temporary file beside it could not be removed; unless wiped() is false,
+// it was emptied and its bytes overwritten first, so nothing of the password is in it.
+class EmptiedFileLeft : public std::runtime_error
+{
+public:
+    explicit EmptiedFileLeft(NativePath path, bool wiped = true, WriteOutcome outcome = {})
+        : std::runtime_error("a temporary file was left beside the new one"), m_path(std::move(path)),
+          m_wiped(wiped), m_outcome(std::move(outcome))
+    {
+    }
+
+    const NativePath& path() const noexcept { return m_path; }
+    bool wiped() const noexcept { return m_wiped; }
+    // What the save that went through is to tell besides, as replaceFile returns it.
+    const WriteOutcome& outcome() const noexcept { return m_outcome; }
+    WriteOutcome& outcome() noexcept { return m_outcome; }
+
+private:
+    NativePath m_path;
+    bool m_wiped;
+    WriteOutcome m_outcome;
 };
 
 // Writes whole files for the program. Each platform has its own; tests use the real one on real

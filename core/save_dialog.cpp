@@ -156,11 +156,11 @@ void SaveDialogPresenter::ok()
         } catch (const OldFileLeft& left) {
             // Saved all the same, so the program ends as after any save; the user learns what to
             // remove.
-            m_services.messages.show(oldFileLeftMessage(target, left.path()), MessageStyle::Critical);
+            m_services.messages.show(oldFileLeftMessage(target, left), MessageStyle::Critical);
             m_services.programEnd.endProgram();
             return;
         } catch (const EmptiedFileLeft& left) {
-            m_services.messages.show(emptiedFileLeftMessage(target, left.path(), left.wiped()), MessageStyle::Critical);
+            m_services.messages.show(emptiedFileLeftMessage(target, left), MessageStyle::Critical);
             m_services.programEnd.endProgram();
             return;
         } catch (const FileWriteError& error) {

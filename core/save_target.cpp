@@ -59,6 +59,18 @@ NativePath targetPath(const NativePath& folder, std::u16string_view fileName)
     return target;
 }
 
+namespace {
+
+// The next sentence starts after one full stop, whether the text ended with one or not.
+std::u16string withFullStop(std::u16string text)
+{
+    if (text.empty() || text.back() != u'.')
+        text += u'.';
+    return text;
+}
+
+} // namespace
+
 std::u16string savedMessage(const NativePath& target, const WriteOutcome& outcome)
 {
     std::u16string message;
@@ -72,11 +84,8 @@ std::u16string savedMessage(const NativePath& target, const WriteOutcome& outcom
             .append(texts::FolderMovedText)
             .append(shownPath(target))
             .append(texts::FolderMovedEnd);
-    if (outcome.readableByAll) {
-        if (message.back() != u'.')
-            message += u'.';
-        message.append(texts::ReadableByAllText);
-    }
+    if (outcome.readableByAll)
+        message = withFullStop(std::move(message)).append(texts::ReadableByAllText);
     return message;
 }
 
@@ -89,20 +98,20 @@ std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int
            u'.';
 }
 
-std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile)
+std::u16string oldFileLeftMessage(const NativePath& target, const OldFileLeft& left)
 {
-    return savedMessage(target)
+    return withFullStop(savedMessage(target, left.outcome()))
         .append(texts::OldFileLeftText)
-        .append(shownPath(oldFile))
+        .append(shownPath(left.path()))
         .append(texts::OldFileLeftEnd);
 }
 
-std::u16string emptiedFileLeftMessage(const NativePath& target, const NativePath& emptiedFile, bool wiped)
+std::u16string emptiedFileLeftMessage(const NativePath& target, const EmptiedFileLeft& left)
 {
-    return (savedMessage(target) += u'.')
+    return withFullStop(savedMessage(target, left.outcome()))
         .append(texts::EmptiedFileLeftText)
-        .append(shownPath(emptiedFile))
-        .append(wiped ? texts::EmptiedFileLeftEnd : texts::UnwipedFileLeftEnd);
+        .append(shownPath(left.path()))
+        .append(left.wiped() ? texts::EmptiedFileLeftEnd : texts::UnwipedFileLeftEnd);
 }
 
 std::u16string cannotSaveMessage(const NativePath& target, const FileWriteError& error)

@@ -29,11 +29,11 @@ NativePath targetPath(const NativePath& folder, std::u16string_view fileName);
 
 // The messages name the file as the user reads its path; a saved one says what its outcome tells.
 std::u16string savedMessage(const NativePath& target, const WriteOutcome& outcome = {});
-// The file is saved, but the old one is still there under another name.
-std::u16string oldFileLeftMessage(const NativePath& target, const NativePath& oldFile);
-// The file is saved, but a temporary file is still there: emptied, or, unless wiped, maybe not.
-std::u16string emptiedFileLeftMessage(const NativePath& target, const NativePath& emptiedFile,
-                                      bool wiped = true);
+// The file is saved, with what its outcome tells, but the old one is still there under another name.
+std::u16string oldFileLeftMessage(const NativePath& target, const OldFileLeft& left);
+// The file is saved, with what its outcome tells, but a temporary file is still there: emptied, or,
+// unless wiped, maybe not.
+std::u16string emptiedFileLeftMessage(const NativePath& target, const EmptiedFileLeft& left);
 std::u16string cannotSaveMessage(const NativePath& target, FailureKind kind, int code);
 // The same, told as things stand (the old file intact, its content gone, or the new file in place
 // unconfirmed), and where the old and the new file are when the old one could not be put back, the link

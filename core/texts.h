@@ -113,9 +113,10 @@ inline constexpr std::u16string_view FolderLostText =
 inline constexpr std::u16string_view ReadableByAllText =
     u" Этот диск не хранит права доступа: файл может прочитать любой, кому доступен этот диск.";
 inline constexpr std::u16string_view CannotSaveText = u"Не удалось сохранить пароль в файле ";
-// After the saved text and the file: the old file, set aside to make room, could not be removed.
+// After the saved text, the file and a full stop: the old file, set aside to make room, could not be
+// removed.
 inline constexpr std::u16string_view OldFileLeftText =
-    u". Прежний файл удалить не удалось, он остался под именем ";
+    u" Прежний файл удалить не удалось, он остался под именем ";
 inline constexpr std::u16string_view OldFileLeftEnd = u". Удалите его сами: в нем прежнее содержимое файла.";
 // After the reason a file could not be saved, each followed by a path and a full stop: the old file
 // could not be put back, and the new one was kept so as not to lose the password.

@@ -216,7 +216,7 @@ std::optional<InPlaceInstead> replaceByRename(const Place& place, const struct s
     }
     syncFolder(folder, fd);
     if (oldLeft)
-        throw OldFileLeft((place.folderPath / oldName).native());
+        throw OldFileLeft((place.folderPath / oldName).native(), outcome);
     return std::nullopt;
 }
 
@@ -270,7 +270,7 @@ WriteOutcome replaceExisting(const Place& place, std::span<const unsigned char> 
         throw;
     }
     if (instead->left)
-        throw EmptiedFileLeft(leftAt(), instead->left->wiped);
+        throw EmptiedFileLeft(leftAt(), instead->left->wiped, outcome);
     return outcome;
 }
 

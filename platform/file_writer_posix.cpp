@@ -226,13 +226,25 @@ WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<c
     checkFileSizeLimit(bytes.size());
     const Place place = locate(std::filesystem::path(target), m_shown);
     sweepLeftovers(place.folder.get());
-    WriteOutcome outcome = place.status ? replaceExisting(place, bytes) : createNew(place, bytes);
-    // The file is saved by now: a look that fails here only leaves the path as it was given.
+    // The file is saved by now, even with a file left beside it: a look that fails here only leaves
+    // the path as it was given.
+    const auto lookedAgain = [&](WriteOutcome& outcome) {
+        try {
+            lookAgain(place, outcome);
+        } catch (const std::exception&) {
+        }
+    };
     try {
-        lookAgain(place, outcome);
-    } catch (const std::exception&) {
+        WriteOutcome outcome = place.status ? replaceExisting(place, bytes) : createNew(place, bytes);
+        lookedAgain(outcome);
+        return outcome;
+    } catch (OldFileLeft& left) {
+        lookedAgain(left.outcome());
+        throw;
+    } catch (EmptiedFileLeft& left) {
+        lookedAgain(left.outcome());
+        throw;
     }
-    return outcome;
 }
 
 } // namespace tamberly

@@ -365,12 +365,17 @@ WriteOutcome SystemFileWriter::replaceFile(const NativePath& target, std::span<c
     writeAll(temporary.handle(), bytes);
     if (!FlushFileBuffers(temporary.handle()))
         failWithLastError();
-    if (place.exists)
-        replaceOld(temporary, place);
-    else
-        placeNew(temporary, place);
     WriteOutcome outcome;
     outcome.readableByAll = !keepsAccessLists(place.folder.get());
+    try {
+        if (place.exists)
+            replaceOld(temporary, place);
+        else
+            placeNew(temporary, place);
+    } catch (OldFileLeft& left) {
+        left.outcome() = outcome;
+        throw;
+    }
     return outcome;
 }
 

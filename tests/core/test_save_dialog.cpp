@@ -490,6 +490,25 @@ TEST_CASE("save dialog: an old file that stays on the disk is named, whether the
          u"Ваш пароль сохранен в файле D:/MyPassword.txt. Прежний файл удалить не удалось, он остался под "
          u"именем D:/.tamberly-7.tmp. Удалите его сами: в нем прежнее содержимое файла.",
          1, 1},
+        {"saved on a disk that keeps no permissions, the old file left beside it",
+         [](RecordingFileWriter& files) {
+             files.oldFileLeft = pathOfText(u"D:/.tamberly-7.tmp");
+             files.outcome.readableByAll = true;
+         },
+         u"Ваш пароль сохранен в файле D:/MyPassword.txt. Этот диск не хранит права доступа: файл может "
+         u"прочитать любой, кому доступен этот диск. Прежний файл удалить не удалось, он остался под именем "
+         u"D:/.tamberly-7.tmp. Удалите его сами: в нем прежнее содержимое файла.",
+         1, 1},
+        {"saved in a folder moved meanwhile, an emptied temporary file left",
+         [](RecordingFileWriter& files) {
+             files.emptiedFileLeftAt = pathOfText(u"D:/away/.tamberly-9.tmp");
+             files.outcome.folderMoved = true;
+             files.outcome.nowAt = pathOfText(u"D:/away/MyPassword.txt");
+         },
+         u"Ваш пароль сохранен в файле D:/away/MyPassword.txt. Пока пароль записывался, папку с ним "
+         u"переместили, и прежний путь D:/MyPassword.txt к нему больше не ведет. Временный файл удалить не "
+         u"удалось, он остался под именем D:/away/.tamberly-9.tmp. Пароля в нем нет, удалите его сами.",
+         1, 1},
         {"not saved, the old file not put back",
          [](RecordingFileWriter& files) {
              files.failure = FailureKind::FileBusy;

@@ -301,11 +301,11 @@ public:
         }
         written.push_back({spelt(target), std::string(bytes.begin(), bytes.end())});
         if (oldFileLeft)
-            throw OldFileLeft(*oldFileLeft);
+            throw OldFileLeft(*oldFileLeft, outcome);
         if (!emptiedFileLeftAt.empty())
-            throw EmptiedFileLeft(emptiedFileLeftAt);
+            throw EmptiedFileLeft(emptiedFileLeftAt, true, outcome);
         if (!unwipedFileLeftAt.empty())
-            throw EmptiedFileLeft(unwipedFileLeftAt, false);
+            throw EmptiedFileLeft(unwipedFileLeftAt, false, outcome);
         return outcome;
     }
 

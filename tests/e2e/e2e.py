@@ -513,31 +513,31 @@ def queue_command(fixture, command):
     subprocess.run([command, "-h", os.path.join(fixture, "run", "cups.sock"), QUEUE], check=True, timeout=30)
 
 
-def scenario_print_refused(s, context):
-    """A queue that rejects jobs: the program says so."""
+def check_queue_refuses(s, context, stop, restart, reason, left):
+    """With the queue stopped by one command (and started again by the other afterwards), the program
+    prints nothing, no job reaches the queue, and the message gives the reason."""
     fixture = cups(context)
-    queue_command(fixture, "cupsreject")
-    s.cleanups.append(lambda: queue_command(fixture, "cupsaccept"))
+    queue_command(fixture, stop)
+    s.cleanups.append(lambda: queue_command(fixture, restart))
     before = spooled(fixture)
     s.generate()
     s.click(s.main, MAIN["cmdPrint"])
-    check_print_failed(s, "принтер не принимает задания.")
-    check(spooled(fixture) == before, "a job reached the rejecting queue")
+    check_print_failed(s, reason)
+    check(spooled(fixture) == before, left)
     s.quit_with_escape()
+
+
+def scenario_print_refused(s, context):
+    """A queue that rejects jobs: the program says so."""
+    check_queue_refuses(s, context, "cupsreject", "cupsaccept", "принтер не принимает задания.",
+                        "a job reached the rejecting queue")
 
 
 def scenario_print_stopped(s, context):
     """A stopped queue would keep the page in the scheduler's spool until someone starts it: the
     program prints nothing and says why."""
-    fixture = cups(context)
-    queue_command(fixture, "cupsdisable")
-    s.cleanups.append(lambda: queue_command(fixture, "cupsenable"))
-    before = spooled(fixture)
-    s.generate()
-    s.click(s.main, MAIN["cmdPrint"])
-    check_print_failed(s, "принтер остановлен.")
-    check(spooled(fixture) == before, "a job waits in the stopped queue")
-    s.quit_with_escape()
+    check_queue_refuses(s, context, "cupsdisable", "cupsenable", "принтер остановлен.",
+                        "a job waits in the stopped queue")
 
 
 class SchedulerProxy:

@@ -28,24 +28,38 @@ inline QList<CursorEvent>& recordedCursorEvents()
     return events;
 }
 
-// As while a screen reader listens: the widgets send their accessibility events, and those of the
-// text cursor and the selection are recorded instead of going to a bus.
-class RecordedAccessibility
+// As while a screen reader listens: the widgets send their accessibility events, and the handler
+// gets them instead of a bus.
+class ListenedAccessibility
 {
 public:
-    RecordedAccessibility()
+    explicit ListenedAccessibility(QAccessible::UpdateHandler handler)
+        : m_before(QAccessible::installUpdateHandler(handler))
     {
-        recordedCursorEvents().clear();
-        m_before = QAccessible::installUpdateHandler(record);
         platform()->setActive(true);
     }
-    ~RecordedAccessibility()
+    ~ListenedAccessibility()
     {
         platform()->setActive(false);
         QAccessible::installUpdateHandler(m_before);
     }
-    RecordedAccessibility(const RecordedAccessibility&) = delete;
-    RecordedAccessibility& operator=(const RecordedAccessibility&) = delete;
+    ListenedAccessibility(const ListenedAccessibility&) = delete;
+    ListenedAccessibility& operator=(const ListenedAccessibility&) = delete;
+
+private:
+    static QPlatformAccessibility* platform()
+    {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+
+    QAccessible::UpdateHandler m_before;
+};
+
+// The events of the text cursor and the selection, recorded while it lives.
+class RecordedAccessibility
+{
+public:
+    RecordedAccessibility() { recordedCursorEvents().clear(); }
 
 private:
     static void record(QAccessibleEvent* event)
@@ -59,12 +73,8 @@ private:
                                            selection->selectionStart(), selection->selectionEnd()});
         }
     }
-    static QPlatformAccessibility* platform()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
-    }
 
-    QAccessible::UpdateHandler m_before = nullptr;
+    ListenedAccessibility m_listened{record};
 };
 
 } // namespace tamberly::testing

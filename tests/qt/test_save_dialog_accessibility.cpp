@@ -5,14 +5,12 @@
 #include "fakes.h"
 #include "folder_list.h"
 #include "qt_save_dialog.h"
+#include "recorded_accessibility.h"
 #include "view_helpers.h"
 
 #include <QAccessible>
 #include <QListWidget>
-#include <QtGui/private/qguiapplication_p.h>
 #include <QtTest>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
 
 #include <memory>
 
@@ -50,32 +48,14 @@ void recordFocus(QAccessibleEvent* event)
         g_focused << heard(event->accessibleInterface());
 }
 
-// As while a screen reader listens: the widgets send their events, recorded here instead of going to
-// a bus.
+// The items told to have the focus, recorded while it lives.
 class RecordedFocus
 {
 public:
-    RecordedFocus()
-    {
-        g_focused.clear();
-        m_before = QAccessible::installUpdateHandler(recordFocus);
-        platform()->setActive(true);
-    }
-    ~RecordedFocus()
-    {
-        platform()->setActive(false);
-        QAccessible::installUpdateHandler(m_before);
-    }
-    RecordedFocus(const RecordedFocus&) = delete;
-    RecordedFocus& operator=(const RecordedFocus&) = delete;
+    RecordedFocus() { g_focused.clear(); }
 
 private:
-    static QPlatformAccessibility* platform()
-    {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
-    }
-
-    QAccessible::UpdateHandler m_before = nullptr;
+    ListenedAccessibility m_listened{recordFocus};
 };
 
 } // namespace
